@@ -19,7 +19,7 @@
 #include "exchange/dbf_record.h"
 #include "exchange/dbf_table.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
 #include "runtime/record_source.h"
 #include "records/layouts.h"

@@ -30,7 +30,7 @@
 #include "records/store.h"
 #include "records/store_schema.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
 #include "transfer/register.h"
 #include "ratio_reporter.h"

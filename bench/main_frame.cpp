@@ -22,9 +22,9 @@
 #include "app/procedures.h"
 #include "records/store.h"
 #include "runtime/context.h"
-#include "runtime/qt_program.h"
-#include "runtime/qt_ui.h"
-#include "runtime/qt_window_host.h"
+#include "runtime/qt/qt_program.h"
+#include "runtime/qt/qt_ui.h"
+#include "runtime/qt/qt_window_host.h"
 #include "ratio_reporter.h"
 
 namespace {

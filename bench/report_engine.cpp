@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "runtime/pictures.h"
-#include "runtime/report_engine.h"
-#include "runtime/report_render.h"
+#include "runtime/report/report_engine.h"
+#include "runtime/report/report_render.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "records/store.h"
 #include "reports/register.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
-#include "runtime/report_render.h"
+#include "runtime/report/report_render.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "app/demo_names.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
-#include "runtime/report_engine.h"
-#include "runtime/report_fonts.h"
-#include "runtime/report_render.h"
+#include "runtime/report/report_engine.h"
+#include "runtime/report/report_fonts.h"
+#include "runtime/report/report_render.h"
 #include "shell/main_frame_menu.h"
 #include "app/procedures.h"
 

@@ -11,10 +11,10 @@
 #include "app/procedures.h"
 #include "app/window_dragging.h"
 #include "runtime/context.h"
-#include "runtime/qt_icons.h"
-#include "runtime/qt_program.h"
-#include "runtime/qt_ui.h"
-#include "runtime/report_fonts.h"
+#include "runtime/qt/qt_icons.h"
+#include "runtime/qt/qt_program.h"
+#include "runtime/qt/qt_ui.h"
+#include "runtime/report/report_fonts.h"
 
 namespace tdx::app {
 

@@ -17,10 +17,10 @@
 #include "app/commands.h"
 #include "app/procedures.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
-#include "runtime/report_page.h"
-#include "runtime/report_render.h"
+#include "runtime/report/report_page.h"
+#include "runtime/report/report_render.h"
 
 namespace tdx::app {
 

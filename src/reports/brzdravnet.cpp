@@ -4,9 +4,9 @@
 
 #include "records/cp1250.h"
 #include "records/layouts.h"
+#include "runtime/browse/record_browse.h"
 #include "runtime/context.h"
 #include "runtime/live_binding.h"
-#include "runtime/record_browse.h"
 #include "runtime/stdfiles.h"
 #include "runtime/typed_character.h"
 #include "runtime/ui.h"

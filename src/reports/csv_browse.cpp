@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "exchange/number_text.h"
-#include "runtime/record_columns.h"
+#include "runtime/browse/record_columns.h"
 
 namespace tdx::reports {
 

@@ -13,8 +13,8 @@
 #include "reports/view_reader.h"
 #include "runtime/context.h"
 #include "runtime/error_text.h"
-#include "runtime/report_engine.h"
-#include "runtime/report_fonts.h"
+#include "runtime/report/report_engine.h"
+#include "runtime/report/report_fonts.h"
 #include "runtime/stdfiles.h"
 #include "runtime/ui.h"
 

@@ -3,8 +3,8 @@
 // band 275 mm wide and 5 mm from the page's left edge. The values of each
 // band are handed over in the order of its enum.
 
-#include "runtime/report_band.h"
-#include "runtime/report_engine.h"
+#include "runtime/report/report_band.h"
+#include "runtime/report/report_engine.h"
 
 namespace tdx::reports {
 

@@ -12,8 +12,8 @@
 #include "reports/report_start.h"
 #include "reports/view_reader.h"
 #include "runtime/context.h"
-#include "runtime/report_engine.h"
-#include "runtime/report_fonts.h"
+#include "runtime/report/report_engine.h"
+#include "runtime/report/report_fonts.h"
 #include "runtime/stdfiles.h"
 #include "runtime/ui.h"
 

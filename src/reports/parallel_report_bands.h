@@ -3,8 +3,8 @@
 // PARALELE"): landscape A4, bands 277 mm wide, 5 mm from the left edge.
 // The values of each band are handed over in the order of its enum.
 
-#include "runtime/report_band.h"
-#include "runtime/report_engine.h"
+#include "runtime/report/report_band.h"
+#include "runtime/report/report_engine.h"
 
 namespace tdx::reports {
 

@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime/report_page.h"
+#include "runtime/report/report_page.h"
 #include "runtime/ui.h"
 
 namespace tdx::reports {

@@ -2,8 +2,8 @@
 // What a list control shows: one page of rows, already formatted, with the
 // highlighted row and the scroll thumb. The window host draws it and turns
 // keys, the mouse and the scroll bar into the navigation calls below; the
-// list itself decides which rows to read (runtime/record_browse.h reads them
-// page-wise from an ordered view of a record file).
+// list itself decides which rows to read (runtime/browse/record_browse.h
+// reads them page-wise from an ordered view of a record file).
 
 #include <functional>
 #include <string>

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "runtime/browse/record_browse.h"
+#include "runtime/browse/record_droplist.h"
 #include "runtime/procedure.h"
-#include "runtime/record_browse.h"
-#include "runtime/record_droplist.h"
 #include "runtime/window.h"
 #include "tender/offer_calls.h"
 

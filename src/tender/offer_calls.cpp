@@ -1,9 +1,9 @@
 #include "tender/offer_calls.h"
 
 #include "records/layouts.h"
+#include "runtime/browse/record_browse.h"
 #include "runtime/context.h"
 #include "runtime/procedure.h"
-#include "runtime/record_browse.h"
 #include "runtime/stdfiles.h"
 
 namespace tdx::tender {

@@ -13,8 +13,8 @@
 #include <cstdlib>
 
 #include "records/layouts.h"
+#include "runtime/browse/record_browse.h"
 #include "runtime/context.h"
-#include "runtime/record_browse.h"
 #include "runtime/stdfiles.h"
 #include "runtime/ui.h"
 #include "tender/controls.h"

@@ -12,7 +12,7 @@
 
 #include "app/tendrix_runner.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
 #include "app/procedures.h"
 #include "shell/main_frame_menu.h"

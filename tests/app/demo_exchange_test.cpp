@@ -8,7 +8,7 @@
 
 #include "app/procedures.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
 #include "support/temp_folder.h"
 #include "tendrix_runner.h"

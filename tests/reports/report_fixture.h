@@ -14,9 +14,9 @@
 #include "records/catalogue.h"
 #include "records/layouts.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
-#include "runtime/report_page.h"
+#include "runtime/report/report_page.h"
 #include "support/temp_folder.h"
 
 namespace tdx::reports::test {

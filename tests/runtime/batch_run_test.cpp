@@ -7,7 +7,7 @@
 #include "runtime/batch_procedure.h"
 #include "runtime/context.h"
 #include "runtime/foreign_file.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "support/temp_folder.h"
 
 namespace tdx::rt {

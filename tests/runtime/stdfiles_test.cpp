@@ -5,7 +5,7 @@
 
 #include "records/layouts.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "support/temp_folder.h"
 
 namespace tdx::rt {

@@ -13,7 +13,7 @@
 #include "records/layouts.h"
 #include "records/store.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
 #include "shell/register.h"
 #include "support/temp_folder.h"

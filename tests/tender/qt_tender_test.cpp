@@ -14,10 +14,10 @@
 #include <QTimer>
 
 #include "app/demo_tender.h"
-#include "runtime/qt_list_control.h"
-#include "runtime/qt_program.h"
-#include "runtime/qt_test_helpers.h"
-#include "runtime/qt_ui.h"
+#include "runtime/qt/qt_list_control.h"
+#include "runtime/qt/qt_program.h"
+#include "runtime/qt/qt_test_helpers.h"
+#include "runtime/qt/qt_ui.h"
 #include "tender/items_browser.h"
 #include "tender/offer_form.h"
 #include "tender_fixture.h"

@@ -13,8 +13,8 @@
 #include "records/layouts.h"
 #include "records/store.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
-#include "runtime/headless_window.h"
+#include "runtime/headless/headless_ui.h"
+#include "runtime/headless/headless_window.h"
 #include "runtime/procedure.h"
 #include "support/temp_folder.h"
 

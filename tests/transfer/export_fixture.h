@@ -14,7 +14,7 @@
 #include "records/catalogue.h"
 #include "records/layouts.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
 #include "support/temp_folder.h"
 
