@@ -1,14 +1,12 @@
+// RecordFile: opening, creating and closing a record file, rebuilding its
+// keys and copying it (store_read.cpp reads, store_write.cpp writes).
 #include "records/store.h"
 
-#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <limits>
-#include <optional>
 
 #include "records/cp1250.h"
 #include "records/sealed_image.h"
-#include "records/store_codec.h"
 #include "records/store_errors.h"
 #include "records/store_files.h"
 #include "records/store_impl.h"
@@ -18,24 +16,7 @@ namespace tdx {
 namespace fs = std::filesystem;
 using namespace store;
 
-namespace {
-
-// Long enough for another program's commit, short enough that a context of
-// this program waiting for another one (which cannot run meanwhile) gives
-// up soon.
-constexpr int kBusyTimeoutMs = 3000;
-// Read-ahead for next/previous grows from a few rows (a look-up reads one
-// or two) to this many (a batch run reads on and on): 8, 32, 128, 512,
-// 1024. Each batch is up to one seek per key component; a thousand rows of
-// about a kilobyte keep that cost out of a long scan, and the memory small.
-constexpr int kFirstBatch = 8;
-constexpr int kBatchGrowth = 4;
-constexpr int kMaxBatch = 1024;
-
-std::string utf8Path(const fs::path& p) {
-  auto u = p.u8string();
-  return std::string(reinterpret_cast<const char*>(u.data()), u.size());
-}
+namespace store {
 
 err::Error driverSays(const std::string& text) { return err::Error::driver(err::DriverError, 0, text); }
 
@@ -45,6 +26,20 @@ err::Error notOurs(const FileDef& def, const RecordBuffer& buf) {
 
 err::Error noSuchKey(const FileDef& def) {
   return driverSays("not a key of " + std::string(def.label));
+}
+
+}  // namespace store
+
+namespace {
+
+// Long enough for another program's commit, short enough that a context of
+// this program waiting for another one (which cannot run meanwhile) gives
+// up soon.
+constexpr int kBusyTimeoutMs = 3000;
+
+std::string utf8Path(const fs::path& p) {
+  auto u = p.u8string();
+  return std::string(reinterpret_cast<const char*>(u.data()), u.size());
 }
 
 err::Error noFolder(const fs::path& folder) {
@@ -261,31 +256,6 @@ err::Error closeImpl(RecordFile::Impl& s) {
   return e;
 }
 
-// In streamed mode the first write opens the batch's transaction.
-err::Error sealedNeedsExclusive(const RecordFile::Impl& s) {
-  return err::Error::driver(err::AccessDenied, 0,
-                            std::string(s.schema.def().diskName) + " is changed only when opened exclusively");
-}
-
-err::Error beginWrite(RecordFile::Impl& s) {
-  if (s.readOnly) return err::Error::of(err::AccessDenied);
-  if (s.sealed && !s.exclusive) return sealedNeedsExclusive(s);
-  if (s.streaming && !s.inTransaction) {
-    int rc = exec(s.handle(), "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) return fromSqlite(s.handle(), rc, Phase::Write);
-    s.inTransaction = true;
-  }
-  return {};
-}
-
-// After a write, successful or not: the read-ahead may be stale, and a
-// failure may have rolled the streamed transaction back.
-void afterWrite(RecordFile::Impl& s, bool changed) {
-  s.dropReadAhead();
-  if (changed) s.dirty = true;
-  if (s.inTransaction && sqlite3_get_autocommit(s.handle())) s.inTransaction = false;
-}
-
 }  // namespace
 
 RecordFile::RecordFile(const FileDef& def, fs::path folder)
@@ -370,303 +340,6 @@ bool RecordFile::close() {
   error_ = closeImpl(*impl_);
   current_ = {};
   return !error_;
-}
-
-bool RecordFile::setFileOrder() {
-  if (!impl_->db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  impl_->seqKey = nullptr;
-  impl_->cursor = Cursor::start();
-  impl_->dropReadAhead();
-  error_.clear();
-  return true;
-}
-
-bool RecordFile::setKey(Key key) {
-  if (!impl_->db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  const KeyPlan* plan = impl_->schema.key(key);
-  if (!plan) {
-    error_ = noSuchKey(*def_);
-    return false;
-  }
-  impl_->seqKey = plan;
-  impl_->cursor = Cursor::start();
-  impl_->dropReadAhead();
-  error_.clear();
-  return true;
-}
-
-bool RecordFile::setKey(Key key, const RecordBuffer& from) {
-  if (!setKey(key)) return false;
-  if (from.def().id != def_->id) {
-    error_ = notOurs(*def_, from);
-    return false;
-  }
-  impl_->cursor = Cursor{Cursor::At::From, keyValuesOf(*impl_->seqKey, from), 0};
-  return true;
-}
-
-bool RecordFile::setPosition(Position pos) {
-  if (!setFileOrder()) return false;
-  impl_->cursor = Cursor{Cursor::At::From, {}, pos.id};
-  return true;
-}
-
-namespace {
-
-// The next row in the sequence, from the read-ahead or a fresh batch;
-// nullptr after the last. The row stays valid until the next step.
-err::Error stepSequence(RecordFile::Impl& s, bool forward, Row*& row) {
-  row = nullptr;
-  if (s.readAheadForward != forward) s.dropReadAhead();
-  if (s.readAheadAt == s.readAhead.count) {
-    s.readAheadForward = forward;
-    s.readAheadAt = 0;
-    s.batch = s.batch == 0 ? kFirstBatch : std::min(s.batch * kBatchGrowth, kMaxBatch);
-    auto e = readRows(s.handle(), s.stmts, s.schema, s.seqKey, Filter{}, s.cursor, forward, s.batch, s.readAhead);
-    if (e) {
-      s.readAhead.count = 0;
-      return e;
-    }
-  }
-  if (s.readAheadAt == s.readAhead.count) return {};
-  row = &s.readAhead.rows[s.readAheadAt++];
-  s.cursor.at = Cursor::At::Row;
-  s.cursor.id = row->id;
-  // The row's key is not needed again once the cursor stands on it.
-  s.cursor.key.swap(row->key);
-  return {};
-}
-
-}  // namespace
-
-bool RecordFile::next(RecordBuffer& buf) {
-  if (!impl_->db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  if (buf.def().id != def_->id) {
-    error_ = notOurs(*def_, buf);
-    return false;
-  }
-  Row* row = nullptr;
-  if ((error_ = stepSequence(*impl_, true, row))) return false;
-  if (!row) {
-    error_ = err::Error::of(err::EndOfFile);
-    return false;
-  }
-  buf = row->record;
-  current_ = Position{row->id};
-  impl_->currentRev = row->rev;
-  return true;
-}
-
-bool RecordFile::previous(RecordBuffer& buf) {
-  if (!impl_->db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  if (buf.def().id != def_->id) {
-    error_ = notOurs(*def_, buf);
-    return false;
-  }
-  Row* row = nullptr;
-  if ((error_ = stepSequence(*impl_, false, row))) return false;
-  if (!row) {
-    error_ = err::Error::of(err::EndOfFile);
-    return false;
-  }
-  buf = row->record;
-  current_ = Position{row->id};
-  impl_->currentRev = row->rev;
-  return true;
-}
-
-bool RecordFile::get(Key key, RecordBuffer& buf) {
-  auto& s = *impl_;
-  if (!s.db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  if (buf.def().id != def_->id) {
-    error_ = notOurs(*def_, buf);
-    return false;
-  }
-  const KeyPlan* plan = s.schema.key(key);
-  if (!plan) {
-    error_ = noSuchKey(*def_);
-    return false;
-  }
-  Cursor at{Cursor::At::From, keyValuesOf(*plan, buf), 0};
-  std::vector<Row> rows;
-  if ((error_ = readRows(s.handle(), s.stmts, s.schema, plan, Filter{}, at, true, 1, rows, true))) return false;
-  if (rows.empty()) {
-    error_ = err::Error::of(err::RecordNotFound);
-    return false;
-  }
-  buf = std::move(rows.front().record);
-  current_ = Position{rows.front().id};
-  s.currentRev = rows.front().rev;
-  return true;
-}
-
-bool RecordFile::reget(Position pos, RecordBuffer& buf) {
-  auto& s = *impl_;
-  if (!s.db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  if (buf.def().id != def_->id) {
-    error_ = notOurs(*def_, buf);
-    return false;
-  }
-  Row row(*def_);
-  bool found = false;
-  if ((error_ = readById(s.handle(), s.stmts, s.schema, pos.id, row, found))) return false;
-  if (!found) {
-    error_ = err::Error::of(err::RecordNotFound);
-    return false;
-  }
-  buf = std::move(row.record);
-  current_ = pos;
-  s.currentRev = row.rev;
-  return true;
-}
-
-bool RecordFile::add(RecordBuffer& buf) {
-  auto& s = *impl_;
-  if (!s.db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  if (buf.def().id != def_->id) {
-    error_ = notOurs(*def_, buf);
-    return false;
-  }
-  if ((error_ = beginWrite(s))) return false;
-  sqlite3_stmt* stmt = s.stmts.get(s.handle(), s.schema.insertSql());
-  if (!stmt) {
-    error_ = fromSqlite(s.handle(), sqlite3_errcode(s.handle()), Phase::Write);
-    return false;
-  }
-  {
-    StmtUse use(stmt);
-    if ((error_ = bindRecord(stmt, s.schema, buf))) return false;
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) error_ = fromSqlite(s.handle(), rc, Phase::Write);
-  }
-  afterWrite(s, !error_);
-  if (error_) return false;
-  current_ = Position{sqlite3_last_insert_rowid(s.handle())};
-  s.currentRev = 1;
-  return true;
-}
-
-bool RecordFile::put(RecordBuffer& buf) {
-  if (!impl_->db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  if (buf.def().id != def_->id) {
-    error_ = notOurs(*def_, buf);
-    return false;
-  }
-  return writeBack(buf, impl_->schema.updateSql());
-}
-
-bool RecordFile::writeBack(RecordBuffer& buf, const std::string& updateSql) {
-  auto& s = *impl_;
-  if (!current_) {
-    error_ = err::Error::of(err::EndOfFile);
-    return false;
-  }
-  if ((error_ = beginWrite(s))) return false;
-  sqlite3_stmt* stmt = s.stmts.get(s.handle(), updateSql);
-  if (!stmt) {
-    error_ = fromSqlite(s.handle(), sqlite3_errcode(s.handle()), Phase::Write);
-    return false;
-  }
-  int changed = 0;
-  {
-    StmtUse use(stmt);
-    if ((error_ = bindRecord(stmt, s.schema, buf))) return false;
-    int p = int(def_->fields.size() + s.schema.derived().size()) + 1;
-    sqlite3_bind_int64(stmt, p, current_.id);
-    sqlite3_bind_int64(stmt, p + 1, s.currentRev);
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) error_ = fromSqlite(s.handle(), rc, Phase::Write);
-    else changed = sqlite3_changes(s.handle());
-  }
-  afterWrite(s, changed > 0);
-  if (error_) return false;
-  if (changed > 0) {
-    ++s.currentRev;
-    return true;
-  }
-  // Nothing matched the revision we read: the record changed or went away.
-  Row theirs(*def_);
-  bool found = false;
-  if ((error_ = readById(s.handle(), s.stmts, s.schema, current_.id, theirs, found))) return false;
-  if (!found) {
-    error_ = err::Error::of(err::RecordNotFound);
-    return false;
-  }
-  buf = std::move(theirs.record);
-  s.currentRev = theirs.rev;
-  error_ = err::Error::of(err::ChangedByOther);
-  return false;
-}
-
-bool RecordFile::erase() {
-  auto& s = *impl_;
-  if (!s.db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  if (!current_) {
-    error_ = err::Error::of(err::EndOfFile);
-    return false;
-  }
-  if ((error_ = beginWrite(s))) return false;
-  std::string sql = "DELETE FROM " + s.schema.table() + " WHERE \"_id\"=?";
-  sqlite3_stmt* stmt = s.stmts.get(s.handle(), sql);
-  if (!stmt) {
-    error_ = fromSqlite(s.handle(), sqlite3_errcode(s.handle()), Phase::Write);
-    return false;
-  }
-  int changed = 0;
-  {
-    StmtUse use(stmt);
-    sqlite3_bind_int64(stmt, 1, current_.id);
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) error_ = fromSqlite(s.handle(), rc, Phase::Write);
-    else changed = sqlite3_changes(s.handle());
-  }
-  afterWrite(s, changed > 0);
-  if (error_) return false;
-  if (changed == 0) {
-    error_ = err::Error::of(err::RecordNotFound);
-    return false;
-  }
-  current_ = {};
-  s.currentRev = 0;
-  return true;
-}
-
-std::int64_t RecordFile::records() {
-  auto& s = *impl_;
-  if (!s.db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return 0;
-  }
-  std::int64_t n = 0;
-  error_ = countRows(s.handle(), s.stmts, s.schema, nullptr, Filter{}, n);
-  return n;
 }
 
 namespace {
@@ -758,35 +431,6 @@ bool RecordFile::copyTo(const fs::path& folder) {
   hold.release();
   if (temporary) closeImpl(s);
   error_ = e;
-  return !error_;
-}
-
-bool RecordFile::stream() {
-  auto& s = *impl_;
-  if (!s.db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  if (s.readOnly) {
-    error_ = err::Error::of(err::AccessDenied);
-    return false;
-  }
-  s.streaming = true;
-  error_.clear();
-  return true;
-}
-
-bool RecordFile::flush() {
-  auto& s = *impl_;
-  if (!s.db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  error_.clear();
-  if (!s.inTransaction) return true;
-  int rc = exec(s.handle(), "COMMIT");
-  if (rc != SQLITE_OK) error_ = fromSqlite(s.handle(), rc, Phase::Write);
-  s.inTransaction = !sqlite3_get_autocommit(s.handle());
   return !error_;
 }
 

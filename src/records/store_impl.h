@@ -61,4 +61,22 @@ struct RecordFile::Impl {
   }
 };
 
+// Shared by the record file's modules: store.cpp (opening), store_read.cpp
+// and store_write.cpp.
+namespace store {
+
+// 100 with the given text, for a misuse of the store by the program.
+err::Error driverSays(const std::string& text);
+// A record buffer of another file given to this one.
+err::Error notOurs(const FileDef& def, const RecordBuffer& buf);
+// A key that is not one of this file's.
+err::Error noSuchKey(const FileDef& def);
+// A sealed file opened for sharing is not changed.
+err::Error sealedNeedsExclusive(const RecordFile::Impl& s);
+// After a write, successful or not: the read-ahead may be stale, and a
+// failure may have rolled the streamed transaction back.
+void afterWrite(RecordFile::Impl& s, bool changed);
+
+}  // namespace store
+
 }  // namespace tdx

@@ -1,0 +1,199 @@
+// RecordFile: reading, in a sequence (next, previous, with read-ahead) or
+// by key or position.
+#include <algorithm>
+#include <vector>
+
+#include "records/store.h"
+#include "records/store_errors.h"
+#include "records/store_impl.h"
+
+namespace tdx {
+
+using namespace store;
+
+namespace {
+
+// Read-ahead for next/previous grows from a few rows (a look-up reads one
+// or two) to this many (a batch run reads on and on): 8, 32, 128, 512,
+// 1024. Each batch is up to one seek per key component; a thousand rows of
+// about a kilobyte keep that cost out of a long scan, and the memory small.
+constexpr int kFirstBatch = 8;
+constexpr int kBatchGrowth = 4;
+constexpr int kMaxBatch = 1024;
+
+// The next row in the sequence, from the read-ahead or a fresh batch;
+// nullptr after the last. The row stays valid until the next step.
+err::Error stepSequence(RecordFile::Impl& s, bool forward, Row*& row) {
+  row = nullptr;
+  if (s.readAheadForward != forward) s.dropReadAhead();
+  if (s.readAheadAt == s.readAhead.count) {
+    s.readAheadForward = forward;
+    s.readAheadAt = 0;
+    s.batch = s.batch == 0 ? kFirstBatch : std::min(s.batch * kBatchGrowth, kMaxBatch);
+    auto e = readRows(s.handle(), s.stmts, s.schema, s.seqKey, Filter{}, s.cursor, forward, s.batch, s.readAhead);
+    if (e) {
+      s.readAhead.count = 0;
+      return e;
+    }
+  }
+  if (s.readAheadAt == s.readAhead.count) return {};
+  row = &s.readAhead.rows[s.readAheadAt++];
+  s.cursor.at = Cursor::At::Row;
+  s.cursor.id = row->id;
+  // The row's key is not needed again once the cursor stands on it.
+  s.cursor.key.swap(row->key);
+  return {};
+}
+
+}  // namespace
+
+bool RecordFile::setFileOrder() {
+  if (!impl_->db) {
+    error_ = err::Error::of(err::FileNotOpen);
+    return false;
+  }
+  impl_->seqKey = nullptr;
+  impl_->cursor = Cursor::start();
+  impl_->dropReadAhead();
+  error_.clear();
+  return true;
+}
+
+bool RecordFile::setKey(Key key) {
+  if (!impl_->db) {
+    error_ = err::Error::of(err::FileNotOpen);
+    return false;
+  }
+  const KeyPlan* plan = impl_->schema.key(key);
+  if (!plan) {
+    error_ = noSuchKey(*def_);
+    return false;
+  }
+  impl_->seqKey = plan;
+  impl_->cursor = Cursor::start();
+  impl_->dropReadAhead();
+  error_.clear();
+  return true;
+}
+
+bool RecordFile::setKey(Key key, const RecordBuffer& from) {
+  if (!setKey(key)) return false;
+  if (from.def().id != def_->id) {
+    error_ = notOurs(*def_, from);
+    return false;
+  }
+  impl_->cursor = Cursor{Cursor::At::From, keyValuesOf(*impl_->seqKey, from), 0};
+  return true;
+}
+
+bool RecordFile::setPosition(Position pos) {
+  if (!setFileOrder()) return false;
+  impl_->cursor = Cursor{Cursor::At::From, {}, pos.id};
+  return true;
+}
+
+bool RecordFile::next(RecordBuffer& buf) {
+  if (!impl_->db) {
+    error_ = err::Error::of(err::FileNotOpen);
+    return false;
+  }
+  if (buf.def().id != def_->id) {
+    error_ = notOurs(*def_, buf);
+    return false;
+  }
+  Row* row = nullptr;
+  if ((error_ = stepSequence(*impl_, true, row))) return false;
+  if (!row) {
+    error_ = err::Error::of(err::EndOfFile);
+    return false;
+  }
+  buf = row->record;
+  current_ = Position{row->id};
+  impl_->currentRev = row->rev;
+  return true;
+}
+
+bool RecordFile::previous(RecordBuffer& buf) {
+  if (!impl_->db) {
+    error_ = err::Error::of(err::FileNotOpen);
+    return false;
+  }
+  if (buf.def().id != def_->id) {
+    error_ = notOurs(*def_, buf);
+    return false;
+  }
+  Row* row = nullptr;
+  if ((error_ = stepSequence(*impl_, false, row))) return false;
+  if (!row) {
+    error_ = err::Error::of(err::EndOfFile);
+    return false;
+  }
+  buf = row->record;
+  current_ = Position{row->id};
+  impl_->currentRev = row->rev;
+  return true;
+}
+
+bool RecordFile::get(Key key, RecordBuffer& buf) {
+  auto& s = *impl_;
+  if (!s.db) {
+    error_ = err::Error::of(err::FileNotOpen);
+    return false;
+  }
+  if (buf.def().id != def_->id) {
+    error_ = notOurs(*def_, buf);
+    return false;
+  }
+  const KeyPlan* plan = s.schema.key(key);
+  if (!plan) {
+    error_ = noSuchKey(*def_);
+    return false;
+  }
+  Cursor at{Cursor::At::From, keyValuesOf(*plan, buf), 0};
+  std::vector<Row> rows;
+  if ((error_ = readRows(s.handle(), s.stmts, s.schema, plan, Filter{}, at, true, 1, rows, true))) return false;
+  if (rows.empty()) {
+    error_ = err::Error::of(err::RecordNotFound);
+    return false;
+  }
+  buf = std::move(rows.front().record);
+  current_ = Position{rows.front().id};
+  s.currentRev = rows.front().rev;
+  return true;
+}
+
+bool RecordFile::reget(Position pos, RecordBuffer& buf) {
+  auto& s = *impl_;
+  if (!s.db) {
+    error_ = err::Error::of(err::FileNotOpen);
+    return false;
+  }
+  if (buf.def().id != def_->id) {
+    error_ = notOurs(*def_, buf);
+    return false;
+  }
+  Row row(*def_);
+  bool found = false;
+  if ((error_ = readById(s.handle(), s.stmts, s.schema, pos.id, row, found))) return false;
+  if (!found) {
+    error_ = err::Error::of(err::RecordNotFound);
+    return false;
+  }
+  buf = std::move(row.record);
+  current_ = pos;
+  s.currentRev = row.rev;
+  return true;
+}
+
+std::int64_t RecordFile::records() {
+  auto& s = *impl_;
+  if (!s.db) {
+    error_ = err::Error::of(err::FileNotOpen);
+    return 0;
+  }
+  std::int64_t n = 0;
+  error_ = countRows(s.handle(), s.stmts, s.schema, nullptr, Filter{}, n);
+  return n;
+}
+
+}  // namespace tdx
