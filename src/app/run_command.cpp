@@ -2,7 +2,8 @@
 //
 // Runs one procedure through the headless runtime. Every message it would
 // show is printed as "CAPTION: TEXT"; a question takes the next --answer,
-// else its default button; a halt prints "Halt: TEXT" and exits 3.
+// else its default button; a halt prints "Halt: TEXT" and exits 3. A run
+// that showed an error or a warning exits 1.
 //
 // A report ends in its preview: there the pages are written to a PDF
 // (--pdf FILE) and/or printed as the page model's text (--text), or else
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "app/commands.h"
 #include "app/procedures.h"
@@ -30,6 +32,16 @@ int runUsage(const char* why) {
   if (why) std::fprintf(stderr, "tendrix run: %s\n", why);
   std::fputs("usage: tendrix run PROC [--dir DIR] [--answer BUTTON]... [--pdf FILE] [--text] [options]\n", stderr);
   return 2;
+}
+
+// A run that showed an error or a warning (a stop box the user went past,
+// a row refused, a copy that failed) did not do all it was asked, however
+// it went on; a script must not take it for a success.
+bool toldOfAFailure(const rt::HeadlessUi& ui) {
+  for (const std::string& line : ui.transcript())
+    for (const char* lead : {"Stop: ", "Napaka: ", "Opozorilo: "})
+      if (line.rfind(lead, 0) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -100,7 +112,7 @@ int runCommand(const Args& args) {
   } catch (const rt::ProgramEnd& e) {
     return e.status();
   }
-  return pagesLost ? 1 : 0;
+  return pagesLost || toldOfAFailure(ui) ? 1 : 0;
 }
 
 }  // namespace tdx::app

@@ -2,9 +2,12 @@
 
 #include <stdexcept>
 
+#include "exchange/number_text.h"
+
 namespace tdx::dbf {
 
-Record::Record(const Layout& layout) : layout_(&layout), numbers_(layout.columns.size()) {
+Record::Record(const Layout& layout)
+    : layout_(&layout), numbers_(layout.columns.size()), asRead_(layout.columns.size()) {
   int offset = 0;
   for (const auto& c : layout.columns) {
     textOffset_.push_back(c.type == ColumnType::Character ? offset : -1);
@@ -50,16 +53,30 @@ const Decimal& Record::number(int col) const {
 void Record::setNumber(int col, const Decimal& value) {
   checked(col, ColumnType::Numeric);
   numbers_[std::size_t(col)] = value;
+  asRead_[std::size_t(col)].clear();
+}
+
+void Record::setNumberAsRead(int col, std::string_view field) {
+  checked(col, ColumnType::Numeric);
+  numbers_[std::size_t(col)] = readNumber(field);
+  asRead_[std::size_t(col)].assign(field);
+}
+
+std::string_view Record::numberText(int col) const {
+  checked(col, ColumnType::Numeric);
+  return asRead_[std::size_t(col)];
 }
 
 void Record::setNumberFromDouble(int col, double value) {
   const Column& c = checked(col, ColumnType::Numeric);
   numbers_[std::size_t(col)] = Decimal::fromDouble(value, c.decimals);
+  asRead_[std::size_t(col)].clear();
 }
 
 void Record::clear() {
   text_.assign(text_.size(), ' ');
   for (auto& n : numbers_) n = Decimal();
+  for (auto& t : asRead_) t.clear();
   deleted_ = false;
 }
 

@@ -40,6 +40,14 @@ class Record {
   // and a value that does not fit is refused there.
   void setNumber(int col, const Decimal& value);
   void setNumber(std::string_view name, const Decimal& value) { setNumber(column(name), value); }
+  // A numeric field read from a table: its value as readNumber gives it,
+  // and the field's bytes as they stood (the table's width, which a
+  // spreadsheet may have changed), for a reader that must not take
+  // "1.234,5678" for its leading 1.234 (see readWholeNumber).
+  void setNumberAsRead(int col, std::string_view field);
+  // Those bytes; empty for a number set in memory.
+  std::string_view numberText(int col) const;
+  std::string_view numberText(std::string_view name) const { return numberText(column(name)); }
 
   double numberAsDouble(int col) const { return number(col).toDouble(); }
   // The double rounded half away from zero to the column's decimals;
@@ -58,6 +66,7 @@ class Record {
   std::vector<int> textOffset_;  // per column, into text_; -1 for numeric columns
   std::string text_;
   std::vector<Decimal> numbers_;  // per column; unused for character columns
+  std::vector<std::string> asRead_;  // per column: a number's bytes as read
   bool deleted_ = false;
 };
 

@@ -5,7 +5,6 @@
 
 #include "exchange/dbf_numbers.h"
 #include "exchange/exchange_error.h"
-#include "exchange/number_text.h"
 
 namespace tdx::dbf {
 
@@ -187,7 +186,7 @@ void Table::decode(std::string_view bytes, Record& record) const {
     if (layout_->columns[k].type == ColumnType::Character)
       record.setText(int(k), field);
     else
-      record.setNumber(int(k), readNumber(field));
+      record.setNumberAsRead(int(k), field);
   }
 }
 

@@ -40,4 +40,23 @@ Decimal readNumber(std::string_view text) {
   return Decimal::ratio(negative ? -units : units, pow10i(places));
 }
 
+std::optional<Decimal> readWholeNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const std::size_t start = i;
+  if (i < text.size() && text[i] == '-') ++i;
+  std::size_t digits = 0;
+  for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+  if (i < text.size() && (text[i] == ',' || text[i] == '.'))
+    for (++i; i < text.size() && isDigit(text[i]); ++i) ++digits;
+  std::size_t end = i;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i != text.size()) return std::nullopt;
+  if (digits == 0) {
+    if (end != start) return std::nullopt;  // "-", "." or "-,": a sign or a point without a number
+    return Decimal();
+  }
+  return readNumber(text);
+}
+
 }  // namespace tdx

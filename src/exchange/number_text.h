@@ -15,6 +15,7 @@
 // value, so storing it still fails visibly instead of passing as another
 // plausible number; rounding to the places of any field is unaffected.
 
+#include <optional>
 #include <string_view>
 
 #include "records/decimal.h"
@@ -22,5 +23,12 @@
 namespace tdx {
 
 Decimal readNumber(std::string_view text);
+
+// The offer imports must not take part of a text for the whole: a
+// spreadsheet's "1.234,5678" would read as 1.234 and a heading "NCENA" as
+// 0, both without a word. This reading accepts only blanks around one
+// number of the rule above (digits on at least one side of the separator)
+// and blanks alone, which read as 0; anything else is nullopt.
+std::optional<Decimal> readWholeNumber(std::string_view text);
 
 }  // namespace tdx

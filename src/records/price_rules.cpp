@@ -137,12 +137,14 @@ ImportResult applyImportRules(Paralela& offer, const Zdravnet* registry) {
   } else {
     p.ncena_az = r.offered;
   }
-  derive(s, false);
+  // PAR:NCENA then means what the offer form makes it mean, the
+  // discounted net price per unit, which the priced report multiplies by
+  // the item's quantity; the capped pack price is in PAR:NCENA_AZ.
+  derive(s, true);
   if (s.failed()) {
     r.overflow = s.overflow();
     return r;
   }
-  p.ncena = p.ncena_az.get();
   offer = s.work();
   r.capped = capped;
   r.lowered = lowered;

@@ -66,17 +66,20 @@ struct ImportResult {
   bool lowered = false;         // offered price strictly above: the caller writes a log record
   Decimal offered;              // PAR:NCENA as it came in
   Decimal cap;                  // RZDR:NCENA (0 when the record was not found)
-  bool pricesComputed = false;  // PAR:NCENA_KF, BCENA_AZ and BCENA were stored
+  bool pricesComputed = false;  // PAR:NCENA_KF, BCENA_AZ, BCENA and NCENA were stored
   std::optional<Overflow> overflow;
   bool ok() const { return !overflow; }
 };
 
-// The imports' cap, for offers of every group: the offered PAR:NCENA is
-// compared with the registry price, PAR:NCENA_AZ gets the lower of the two
-// (the offered price when the registry price is 0), then the derived prices
-// without the per-unit net price, and PAR:NCENA becomes PAR:NCENA_AZ. A
-// missing record or a negative registry price changes nothing. Units per
-// pack and unit stay as imported.
+// The imports' cap, for offers of every group: the offered pack price, which
+// the caller puts in PAR:NCENA, is compared with the registry price,
+// PAR:NCENA_AZ gets the lower of the two (the offered price when the
+// registry price is 0), then the derived prices as the offer form computes
+// them, PAR:NCENA becoming the discounted net price per unit. So an offer
+// means the same whichever way it came in. A missing record or a negative
+// registry price changes nothing: PAR:NCENA keeps the offered pack price,
+// and the offer has no gross price. Units per pack and unit stay as
+// imported.
 ImportResult applyImportRules(Paralela& offer, const Zdravnet* registry);
 
 // The derived prices alone, in their order, each computed from the stored

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "exchange/table_copy.h"
+#include "records/cp1250.h"
 #include "runtime/context.h"
 #include "runtime/error_text.h"
 #include "runtime/ui.h"
@@ -62,6 +63,24 @@ void ChangeLog::fillFromLine(const Zdravnet& registry, std::string_view idzdr, c
   record_.setNumber(log.skup, capped.skup.get());
   record_.setNumber(log.posk, capped.posk.get());
   record_.setNumber(log.sklop, capped.sklop.get());
+}
+
+void ChangeLog::fillNotImported(std::uint64_t line, std::string_view why, std::string_view sifr,
+                                std::string_view idzdr) {
+  const LogColumns& log = logColumns();
+  const std::string text = "Vrstica " + std::to_string(line) + " ni uvožena: " + std::string(why);
+  // The reasons are ours and the texts they quote came from the file, so
+  // they are all in the code page; a character that is not goes as "?".
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    bytes += cp1250::fromUtf8(std::string_view(text).substr(i, n)).value_or("?");
+    i += n;
+  }
+  record_.setText(log.imezd, bytes);
+  record_.setText(log.sifr, sifr);
+  record_.setText(log.idzdr, idzdr);
 }
 
 bool ChangeLog::append(rt::Context& ctx) {

@@ -1,9 +1,11 @@
 #pragma once
 // The change log of an offer import ("LOG.DBF"): recreated empty by every
 // import with its heading row, then one row per row or line read, filled
-// when that offer's net price was lowered to the registry price and blank
-// otherwise; at the end copied to "LOG.XLS" for the spreadsheet.
+// when that offer's net price was lowered to the registry price, telling
+// why when the row was not imported, and blank otherwise; at the end copied
+// to "LOG.XLS" for the spreadsheet.
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -35,6 +37,12 @@ class ChangeLog {
   // identifier, the offer as imported.
   void fillFromLine(const Zdravnet& registry, std::string_view idzdr, const Decimal& offered,
                     const Paralela& capped);
+
+  // A row left out: "Vrstica 3 ni uvožena: <why>" in IMEZD (cut to its
+  // 100 characters), beside the row's item code and identifier as written,
+  // so that the log still has one row per row read and says what happened
+  // to each. `why` is UTF-8; the texts of the row are Windows-1250.
+  void fillNotImported(std::uint64_t line, std::string_view why, std::string_view sifr, std::string_view idzdr);
 
   // Appends the record, filled or blank; a failure goes to the stop box.
   bool append(rt::Context& ctx);

@@ -17,6 +17,8 @@ class CsvSource : public rt::BatchSource {
 
   // The fields of the line last read (Windows-1250, blank-padded).
   const std::vector<std::string>& fields() const { return fields_; }
+  // Its line number, from 1.
+  std::uint64_t lineNumber() const { return file_->reader().lineNumber(); }
 
   std::int64_t total() override;
   bool open() override;

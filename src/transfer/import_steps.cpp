@@ -21,6 +21,24 @@ bool lastOfBatch(const rt::BatchRun& run) {
   return s.recordsThisCycle + 1 >= s.recordsPerCycle;
 }
 
+void reportRowsLeftOut(rt::Context& ctx, std::int64_t rows) {
+  if (rows == 0) return;
+  ctx.ui().message(rt::Message{"Opozorilo",
+                               "Neuvoženih vrstic: " + std::to_string(rows) + ". Razlogi so zapisani v LOG.XLS.",
+                               rt::Icon::Exclamation, {rt::btn::Ok}, 0});
+}
+
+void tellRowLeftOut(rt::Context& ctx, std::string_view file, std::uint64_t line, std::string_view why) {
+  ctx.ui().message(rt::Message{"Napaka",
+                               std::string(file) + ", vrstica " + std::to_string(line) + ": " + std::string(why) +
+                                   ". Vrstica ni uvožena.",
+                               rt::Icon::Stop, {rt::btn::Ok}, 0});
+}
+
+std::string notANumber(const BadNumber& bad) {
+  return "v polju " + bad.field + " je \"" + bad.text + "\", kar ni število";
+}
+
 void reportImportCount(rt::Context& ctx, std::string_view lead, std::int64_t rows) {
   ctx.ui().message(rt::Message{"Obvestilo", std::string(lead) + pic::format("@n10", Decimal(rows)) + " zapisov!",
                                rt::Icon::Information, {rt::btn::Ok}, 0});

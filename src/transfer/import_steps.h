@@ -1,11 +1,14 @@
 #pragma once
 // Steps the offer imports and the price-list import share: the registry
-// look-up of an offer's medicine, the end of a batch, the closing count.
+// look-up of an offer's medicine, the end of a batch, the closing count,
+// telling of the rows left out.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "records/layouts.h"
+#include "transfer/offer_rows.h"
 
 namespace tdx::rt {
 class Context;
@@ -31,5 +34,18 @@ bool lastOfBatch(const rt::BatchRun& run);
 // "Dodanih:      1.234 zapisov!": the count right-aligned in 10 with full
 // stops between thousands, caption "Obvestilo", information icon, OK.
 void reportImportCount(rt::Context& ctx, std::string_view lead, std::int64_t rows);
+
+// After the count, when rows were left out: "Neuvoženih vrstic: 3. Razlogi
+// so zapisani v LOG.XLS.", caption "Opozorilo", exclamation icon, OK. The
+// count alone would not say that some rows never arrived.
+void reportRowsLeftOut(rt::Context& ctx, std::int64_t rows);
+
+// A row left out for a reason the user must see at once: "paralela.csv,
+// vrstica 3: <why>. Vrstica ni uvožena.", caption "Napaka", stop icon, OK.
+void tellRowLeftOut(rt::Context& ctx, std::string_view file, std::uint64_t line, std::string_view why);
+
+// The reason of a field that is not one number: "v polju NCENA je
+// "1.234,5678", kar ni število".
+std::string notANumber(const BadNumber& bad);
 
 }  // namespace tdx::transfer

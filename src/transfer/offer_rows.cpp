@@ -6,6 +6,7 @@
 #include "exchange/csv_reader.h"
 #include "exchange/exchange_error.h"
 #include "exchange/number_text.h"
+#include "records/cp1250.h"
 #include "transfer/paraldbf_columns.h"
 
 namespace tdx::transfer {
@@ -74,7 +75,34 @@ err::Error finish(Filler& f, Paralela& offer) {
   return f.error();
 }
 
+std::optional<BadNumber> badNumber(std::string_view text, const char* field) {
+  if (readWholeNumber(text)) return std::nullopt;
+  return BadNumber{field, cp1250::toUtf8(cp1250::trimLeft(cp1250::trimRight(text)))};
+}
+
 }  // namespace
+
+std::optional<BadNumber> badNumberInRow(const dbf::Record& row) {
+  const ParaldbfColumns& col = paraldbfColumns();
+  const std::pair<int, const char*> numbers[] = {
+      {col.skup, "SKUP"},     {col.posk, "POSK"},     {col.sklop, "SKLOP"},     {col.ncena, "NCENA"},
+      {col.popust, "POPUST"}, {col.pddv, "PDDV"},     {col.kfaktor, "KFAKTOR"}, {col.sort, "SORT"},
+      {col.pakir, "PAKIR"},
+  };
+  if (auto bad = badNumber(row.text(col.sifr), "SIFR")) return bad;
+  for (const auto& [column, name] : numbers)
+    if (auto bad = badNumber(row.numberText(column), name)) return bad;
+  return std::nullopt;
+}
+
+std::optional<BadNumber> badNumberInLine(const std::vector<std::string>& fields) {
+  const std::pair<int, const char*> numbers[] = {
+      {csv::Sifr, "SIFR"}, {csv::Ncena, "NCENA"}, {csv::Popust, "POPUST"}, {csv::Pddv, "PDDV"}};
+  for (const auto& [k, name] : numbers)
+    if (std::size_t(k) < fields.size())
+      if (auto bad = badNumber(fields[std::size_t(k)], name)) return bad;
+  return std::nullopt;
+}
 
 err::Error setOfferItemFromRow(const dbf::Record& row, Paralela& offer) {
   const ParaldbfColumns& col = paraldbfColumns();
@@ -84,6 +112,8 @@ err::Error setOfferItemFromRow(const dbf::Record& row, Paralela& offer) {
   f.truncated(p.posk, row.number(col.posk), "PARALDBF.POSK", "PAR:POSK");
   f.truncated(p.sklop, row.number(col.sklop), "PARALDBF.SKLOP", "PAR:SKLOP");
   f.rounded(p.sifr, readNumber(row.text(col.sifr)), "PARALDBF.SIFR", "PAR:SIFR");
+  // The export writes it; without it the table's round trip would lose it.
+  p.doba = row.text(col.doba);
   p.imezd = row.text(col.imezd);
   p.proiz = row.text(col.proiz);
   p.prpak = row.text(col.prpak);

@@ -8,6 +8,7 @@
 // column and the value, and the offer is left exactly as it was: an import
 // never stores a cut or wrapped number.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,20 @@
 
 namespace tdx::transfer {
 
-// Group, subgroup, lot and item code, and the medicine's texts (name,
-// holder, packaging, bar code, registry identifier) of an offer being
-// added.
+// A number field of a row or line that holds more than blanks around one
+// number ("1.234,5678", "12,5 EUR", a heading's "NCENA"): the row is not
+// imported, rather than stored as the part of it that reads as a number.
+// Only the fields the imports read are looked at; a blank one reads as 0.
+struct BadNumber {
+  std::string field;  // "NCENA"
+  std::string text;   // as written, without the blanks around it (UTF-8)
+};
+std::optional<BadNumber> badNumberInRow(const dbf::Record& row);
+std::optional<BadNumber> badNumberInLine(const std::vector<std::string>& fields);
+
+// Group, subgroup, lot and item code, the supplier's term and the
+// medicine's texts (name, holder, packaging, bar code, registry
+// identifier) of an offer being added.
 err::Error setOfferItemFromRow(const dbf::Record& row, Paralela& offer);
 
 // The price inputs an update may change as well: net price, discount, VAT

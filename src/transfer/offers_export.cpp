@@ -91,7 +91,10 @@ class OffersExport final : public rt::BatchProcedure {
     row_.setNumber(cols_.okoli, pod.koliane.get());
     row_.setNumber(cols_.pakir, par.pakiranje.get());
     if (withPrices_) {
-      row_.setNumber(cols_.ncena, par.ncena.get());
+      // The column holds the net price of the package; PAR:NCENA is the
+      // net price per unit. The imports read the column back as the pack
+      // price, so an unchanged table leaves every offer as it was.
+      row_.setNumber(cols_.ncena, par.ncena_az.get());
       row_.setNumber(cols_.popust, par.popust.get());
       row_.setNumber(cols_.pddv, par.pddv.get());
       row_.setNumber(cols_.bcena, par.bcena.get());

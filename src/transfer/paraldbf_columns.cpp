@@ -16,9 +16,9 @@ int columnOf(const dbf::Layout& layout, const char* name) {
 const ParaldbfColumns& paraldbfColumns() {
   static const ParaldbfColumns c = [] {
     auto at = [](const char* name) { return columnOf(dbf::kParaldbf, name); };
-    return ParaldbfColumns{at("SKUP"),  at("POSK"), at("SKLOP"),  at("SIFR"),   at("IMEZD"),  at("PROIZ"),
-                           at("PRPAK"), at("EAN"),  at("IDZDR"),  at("EM"),     at("NCENA"),  at("POPUST"),
-                           at("PDDV"),  at("KFAKTOR"), at("SORT"), at("PAKIR")};
+    return ParaldbfColumns{at("SKUP"),  at("POSK"),  at("SKLOP"), at("SIFR"),  at("DOBA"),    at("IMEZD"),
+                           at("PROIZ"), at("PRPAK"), at("EAN"),   at("IDZDR"), at("EM"),      at("NCENA"),
+                           at("POPUST"), at("PDDV"), at("KFAKTOR"), at("SORT"), at("PAKIR")};
   }();
   return c;
 }

@@ -9,7 +9,7 @@
 namespace tdx::transfer {
 
 struct ParaldbfColumns {
-  int skup, posk, sklop, sifr, imezd, proiz, prpak, ean, idzdr, em, ncena, popust, pddv, kfaktor, sort, pakir;
+  int skup, posk, sklop, sifr, doba, imezd, proiz, prpak, ean, idzdr, em, ncena, popust, pddv, kfaktor, sort, pakir;
 };
 const ParaldbfColumns& paraldbfColumns();
 

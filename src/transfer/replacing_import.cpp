@@ -1,5 +1,6 @@
 #include "transfer/replacing_import.h"
 
+#include "records/cp1250.h"
 #include "records/store.h"
 #include "runtime/context.h"
 #include "runtime/error_text.h"
@@ -9,6 +10,7 @@
 #include "transfer/export_steps.h"
 #include "transfer/import_steps.h"
 #include "transfer/offer_backups.h"
+#include "transfer/source_check.h"
 
 namespace tdx::transfer {
 
@@ -27,6 +29,11 @@ rt::BatchRunDef ReplacingImport::baseDefinition() {
 }
 
 void ReplacingImport::begin() {
+  if (auto why = unusableSource()) {
+    ui().message(rt::Message{"Napaka", sourceRefusal(*why), rt::Icon::Stop, {rt::btn::Ok}, 0});
+    end();
+    return;
+  }
   // The import goes on however this is closed.
   ui().message(rt::Message{"Obvestilo", texts_.warning, rt::Icon::Stop, {rt::btn::Ok}, 0});
 
@@ -67,8 +74,23 @@ void ReplacingImport::prepare(rt::BatchRun&) { log_.recreate(ctx()); }
 
 const Zdravnet* ReplacingImport::medicine(std::string_view idzdr) { return findMedicine(ctx(), registry_, idzdr); }
 
-void ReplacingImport::addOffer(std::string_view row) {
-  if (!newOffers_.add(ctx().buf(FileId::Paralela))) reportFailedRow(ctx(), newOffers_.error(), row);
+namespace {
+std::string codeShown(std::string_view sifr) { return cp1250::toUtf8(cp1250::trimLeft(cp1250::trimRight(sifr))); }
+}  // namespace
+
+void ReplacingImport::addOffer(const RowNames& row) {
+  if (!newOffers_.add(ctx().buf(FileId::Paralela))) refuse(row, newOffers_.error());
+}
+
+void ReplacingImport::refuse(const RowNames& row, const err::Error& e) {
+  reportFailedRow(ctx(), e, codeShown(row.sifr));
+  leaveOut(row, rt::runtimeErrorText(e));
+}
+
+void ReplacingImport::leaveOut(const RowNames& row, std::string_view why) {
+  log_.clearRecord();
+  log_.fillNotImported(row.line, why, row.sifr, row.idzdr);
+  ++leftOut_;
 }
 
 void ReplacingImport::finish(rt::BatchRun& run) {
@@ -82,6 +104,7 @@ void ReplacingImport::finish(rt::BatchRun& run) {
 
 void ReplacingImport::closingSteps(std::int64_t rows) {
   reportImportCount(ctx(), "Dodanih: ", rows);
+  reportRowsLeftOut(ctx(), leftOut_);
   log_.copyForSpreadsheet(ctx().folder());
   if (texts_.opensLogCopy) rt::openDocument(ctx(), exchangePath(ctx().folder(), kLogDocumentName).filename().string());
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The imports that replace all offers: uvparaladd (from "PARALDBF.DBF") and
-// uvcsvparaladd (from the semicolon file). Both warn, take the offers file
-// exclusively or refuse, set it aside as the newest backup, start an empty
-// one and a new change log, add one offer per row and close with the count
-// of offers the offers file now holds. The source and how a row becomes an
-// offer are each import's own.
+// uvcsvparaladd (from the semicolon file). Both make sure first that their
+// source can be read (or say why not and change nothing), warn, take the
+// offers file exclusively or refuse, set it aside as the newest backup,
+// start an empty one and a new change log, add one offer per row and close
+// with the count of offers the offers file now holds and of the rows left
+// out. The source and how a row becomes an offer are each import's own.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "records/catalogue.h"
@@ -30,14 +32,28 @@ class ReplacingImport : public rt::BatchProcedure {
   void begin() override;
 
  protected:
+  // Why the source cannot be imported (see source_check.h), or nullopt.
+  virtual std::optional<std::string> unusableSource() = 0;
   // The run as both imports share it; the import adds its source file.
   rt::BatchRunDef baseDefinition();
   ChangeLog& log() { return log_; }
   // The registry's medicine of a working code (nullptr: none).
   const Zdravnet* medicine(std::string_view idzdr);
+  // A row by its line (or record) number and its item code and registry
+  // identifier as written (Windows-1250).
+  struct RowNames {
+    std::uint64_t line;
+    std::string_view sifr, idzdr;
+  };
   // Adds the context's offer record to the new offers file; a failure goes
-  // to the stop box with `row` naming the row.
-  void addOffer(std::string_view row);
+  // to the stop box with the item code, and the row is left out.
+  void addOffer(const RowNames& row);
+  // A row that cannot be stored: the stop box with the error and the item
+  // code, and the row is left out.
+  void refuse(const RowNames& row, const err::Error& e);
+  // The row is not imported: the log record says why (see ChangeLog) and it
+  // is counted for the closing steps.
+  void leaveOut(const RowNames& row, std::string_view why);
 
  private:
   void prepare(rt::BatchRun& run) override;
@@ -45,6 +61,7 @@ class ReplacingImport : public rt::BatchProcedure {
   void closingSteps(std::int64_t rows);
 
   Texts texts_;
+  std::int64_t leftOut_ = 0;
   ChangeLog log_;
   NewOffersFile newOffers_;
   MedicineIndex registry_;

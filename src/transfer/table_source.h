@@ -15,8 +15,10 @@ class TableSource : public rt::BatchSource {
  public:
   explicit TableSource(DbfFile& file) : file_(&file), row_(file.layout()) {}
 
-  // The row last read.
+  // The row last read, and its record number (counting rows marked
+  // deleted, as a spreadsheet shows them).
   const dbf::Record& row() const { return row_; }
+  std::uint32_t recordNumber() const { return lastRecno_; }
 
   std::int64_t total() override;
   bool open() override;

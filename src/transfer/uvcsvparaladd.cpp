@@ -3,6 +3,7 @@
 // registry, capped at the registry price, each lowered price in the change
 // log.
 
+#include <optional>
 #include <string>
 
 #include "records/price_rules.h"
@@ -15,6 +16,7 @@
 #include "transfer/item_places.h"
 #include "transfer/offer_rows.h"
 #include "transfer/replacing_import.h"
+#include "transfer/source_check.h"
 
 namespace tdx::transfer {
 
@@ -39,15 +41,22 @@ class CsvOffersImport final : public ReplacingImport {
 
   rt::BatchSource& source() override { return source_; }
 
+  std::optional<std::string> unusableSource() override { return unusableSemicolonFile(csv_.path()); }
+
   void row(rt::BatchRun&) override {
     RecordBuffer& buf = ctx().buf(FileId::Paralela);
     buf.clear();
     log().clearRecord();
+    const auto& fields = source_.fields();
+    const RowNames names{source_.lineNumber(), fields.at(csv::Sifr), fields.at(csv::Idzdr)};
+    if (auto bad = badNumberInLine(fields)) {
+      tellRowLeftOut(ctx(), csv_.messageName(), names.line, notANumber(*bad));
+      leaveOut(names, notANumber(*bad));
+      log().append(ctx());
+      return;
+    }
     Paralela& offer = buf.as<Paralela>();
-    err::Error refused = setOfferFromLine(source_.fields(), offer);
-    // Named as the line writes it: a refused line has no offer to name it.
-    const std::string code =
-        cp1250::toUtf8(cp1250::trimLeft(cp1250::trimRight(source_.fields().at(csv::Sifr))));
+    err::Error refused = setOfferFromLine(fields, offer);
     if (!refused) {
       placeUnderItem(offer);
       const Decimal offered = offer.ncena.get();
@@ -59,8 +68,8 @@ class CsvOffersImport final : public ReplacingImport {
       if (priced.overflow) refused = err::Error::driver(err::FieldOverflow, 0, priced.overflow->message());
       else if (priced.lowered) log().fillFromLine(*registered, offer.idzdr.raw(), offered, offer);
     }
-    if (refused) reportFailedRow(ctx(), refused, code);
-    else addOffer(code);
+    if (refused) refuse(names, refused);
+    else addOffer(names);
     log().append(ctx());
   }
 

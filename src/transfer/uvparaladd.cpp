@@ -1,6 +1,7 @@
 // uvparaladd: every offer replaced by the rows of "PARALDBF.DBF", each
 // capped at the registry price, each lowered price in the change log.
 
+#include <optional>
 #include <string>
 
 #include "records/price_rules.h"
@@ -11,6 +12,7 @@
 #include "transfer/offer_rows.h"
 #include "transfer/paraldbf_columns.h"
 #include "transfer/replacing_import.h"
+#include "transfer/source_check.h"
 #include "transfer/table_source.h"
 
 namespace tdx::transfer {
@@ -34,23 +36,30 @@ class OffersReplacingImport final : public ReplacingImport {
 
   rt::BatchSource& source() override { return source_; }
 
+  std::optional<std::string> unusableSource() override { return unusableTable(table_.path(), dbf::kParaldbf); }
+
   void row(rt::BatchRun&) override {
     const dbf::Record& row = source_.row();
     const ParaldbfColumns& col = paraldbfColumns();
-    const std::string code(cp1250::toUtf8(cp1250::trimRight(row.text(col.sifr))));
+    const RowNames names{source_.recordNumber(), row.text(col.sifr), row.text(col.idzdr)};
     RecordBuffer& buf = ctx().buf(FileId::Paralela);
     buf.clear();
     log().clearRecord();
-    Paralela& offer = buf.as<Paralela>();
-    err::Error refused = setOfferItemFromRow(row, offer);
-    if (!refused) refused = setOfferPricesFromRow(row, offer);
-    if (!refused) {
-      auto priced = price::applyImportRules(offer, medicine(offer.idzdr.raw()));
-      if (priced.overflow) refused = err::Error::driver(err::FieldOverflow, 0, priced.overflow->message());
-      else if (priced.lowered) log().fillFromRow(row, offer);
+    if (auto bad = badNumberInRow(row)) {
+      tellRowLeftOut(ctx(), table_.messageName(), names.line, notANumber(*bad));
+      leaveOut(names, notANumber(*bad));
+    } else {
+      Paralela& offer = buf.as<Paralela>();
+      err::Error refused = setOfferItemFromRow(row, offer);
+      if (!refused) refused = setOfferPricesFromRow(row, offer);
+      if (!refused) {
+        auto priced = price::applyImportRules(offer, medicine(offer.idzdr.raw()));
+        if (priced.overflow) refused = err::Error::driver(err::FieldOverflow, 0, priced.overflow->message());
+        else if (priced.lowered) log().fillFromRow(row, offer);
+      }
+      if (refused) refuse(names, refused);
+      else addOffer(names);
     }
-    if (refused) reportFailedRow(ctx(), refused, code);
-    else addOffer(code);
     log().append(ctx());
   }
 

@@ -1,8 +1,12 @@
 // uvparvdat: the prices of existing offers updated from the rows of
-// "PARALDBF.DBF", each row matched to the first offer of its medicine,
-// capped at the registry price, each lowered price in the change log.
+// "PARALDBF.DBF", each row matched to its item's offer of its medicine
+// (see offer_of_row.h), capped at the registry price, each lowered price in
+// the change log. The count is of the offers changed; the rows that changed
+// nothing for want of an offer, or were refused, are told in the log.
 
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "records/price_rules.h"
 #include "runtime/batch_procedure.h"
@@ -17,6 +21,7 @@
 #include "transfer/import_steps.h"
 #include "transfer/medicine_index.h"
 #include "transfer/imports.h"
+#include "transfer/offer_of_row.h"
 #include "transfer/offer_rows.h"
 #include "transfer/paraldbf_columns.h"
 #include "transfer/table_source.h"
@@ -58,7 +63,9 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
 
   void prepare(rt::BatchRun&) override {
     log_.recreate(ctx());
-    rows_ = pending_ = 0;
+    changed_.clear();
+    pending_.clear();
+    leftOut_ = 0;
     pacer_.start(heldAlone_);
   }
 
@@ -79,52 +86,78 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
   }
 
   void update(const dbf::Record& row) {
-  const ParaldbfColumns& col = paraldbfColumns();
+    const ParaldbfColumns& col = paraldbfColumns();
     RecordFile& offers = ctx().file(FileId::Paralela);
     RecordBuffer& buf = ctx().buf(FileId::Paralela);
+    const std::uint64_t line = source_.recordNumber();
     const std::string code(cp1250::toUtf8(cp1250::trimRight(row.text(col.sifr))));
-    buf.clear();
+    auto leaveOut = [&](std::string_view why) {
+      log_.clearRecord();
+      log_.fillNotImported(line, why, row.text(col.sifr), row.text(col.idzdr));
+      ++leftOut_;
+    };
     log_.clearRecord();
-    buf.as<Paralela>().idzdr = row.text(col.idzdr);
-    if (!offers.get(Key::PAR_KIDZDR, buf)) {
-      // A row without its offer changes nothing, yet it was handled.
-      if (offers.error().code != err::RecordNotFound) reportFailedRow(ctx(), offers.error(), code);
-      else ++pending_;
-      return;
+    if (auto bad = badNumberInRow(row)) {
+      tellRowLeftOut(ctx(), table_.messageName(), line, notANumber(*bad));
+      return leaveOut(notANumber(*bad));
+    }
+    if (!findOfferOfRow(offers, row, buf)) {
+      if (offers.error().code != err::RecordNotFound) {
+        reportFailedRow(ctx(), offers.error(), code);
+        return leaveOut(rt::runtimeErrorText(offers.error()));
+      }
+      const std::string idzdr = cp1250::toUtf8(cp1250::trimRight(row.text(col.idzdr)));
+      return leaveOut(idzdr.empty() ? "vrstica nima šifre zdravila (IDZDR)"
+                                    : "nobena ponudba nima zdravila " + idzdr);
     }
     asRead_ = buf;
     Paralela& offer = buf.as<Paralela>();  // the found offer's bytes are new ones
+    std::string notApplied;
     if (row.number(col.ncena).sign() > 0) {
-      if (allowedVat(row.number(col.pddv))) {
+      const Zdravnet* registered = findMedicine(ctx(), registry_, offer.idzdr.raw());
+      if (!allowedVat(row.number(col.pddv))) {
+        ui().message(rt::Message{"Napaka", "Napačna stopnja DDV! Šifra zdravila: " + cp1250::toUtf8(row.text(col.sifr)),
+                                 rt::Icon::Stop, {rt::btn::Ok}, 0});
+        notApplied = "napačna stopnja DDV " + cp1250::toUtf8(cp1250::trimLeft(row.numberText(col.pddv)));
+      } else if (!registered || registered->ncena.get().sign() < 0) {
+        // Without the registry there are no derived prices: the row's pack
+        // price beside the stored prices per unit would give the offer two
+        // meanings at once, so it keeps its prices and the row is told.
+        notApplied = "zdravila " + cp1250::toUtf8(offer.idzdr.view()) +
+                     " ni v registru ali ima negativno ceno, cen ni mogoče izračunati";
+      } else {
         err::Error refused = setOfferPricesFromRow(row, offer);
         if (!refused) {
-          auto priced = price::applyImportRules(offer, findMedicine(ctx(), registry_, offer.idzdr.raw()));
+          auto priced = price::applyImportRules(offer, registered);
           if (priced.overflow) refused = err::Error::driver(err::FieldOverflow, 0, priced.overflow->message());
           else if (priced.lowered) log_.fillFromRow(row, offer);
         }
         if (refused) {
+          buf = asRead_;
           reportFailedRow(ctx(), refused, code);
-          return;
+          return leaveOut(rt::runtimeErrorText(refused));
         }
-      } else {
-        ui().message(rt::Message{"Napaka", "Napačna stopnja DDV! Šifra zdravila: " + cp1250::toUtf8(row.text(col.sifr)),
-                                 rt::Icon::Stop, {rt::btn::Ok}, 0});
       }
     }
     // Written back even when unchanged, as the offer form would; only the
     // changed fields go in, so the keys on codes and names are not rewritten
     // for a change of prices.
-    if (offers.putChanged(buf, asRead_)) ++pending_;
-    else reportFailedRow(ctx(), offers.error(), code);
+    const bool changed = !(buf == asRead_);
+    if (!offers.putChanged(buf, asRead_)) {
+      reportFailedRow(ctx(), offers.error(), code);
+      return leaveOut(rt::runtimeErrorText(offers.error()));
+    }
+    if (changed) pending_.push_back(offers.position().id);
+    if (!notApplied.empty()) leaveOut(notApplied);
   }
 
-  // Rows count once they are committed: a batch lost to a failed commit is
-  // told and not counted.
+  // Offers count once they are committed: a batch lost to a failed commit
+  // is told and not counted. An offer changed by several rows counts once.
   void commit() {
     RecordFile& offers = ctx().file(FileId::Paralela);
-    if (offers.flush()) rows_ += pending_;
+    if (offers.flush()) changed_.insert(pending_.begin(), pending_.end());
     else ui().stopBox(rt::runtimeErrorText(offers.error()));
-    pending_ = 0;
+    pending_.clear();
   }
 
   void finish(rt::BatchRun& run) override {
@@ -133,8 +166,10 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
       rt::releaseFile(ctx(), FileId::Paralela);
       held_ = false;
     }
-    run.state().rowCounter = rows_;
-    reportImportCount(ctx(), "Spremenjenih: ", rows_);
+    const auto rows = std::int64_t(changed_.size());
+    run.state().rowCounter = rows;
+    reportImportCount(ctx(), "Spremenjenih: ", rows);
+    reportRowsLeftOut(ctx(), leftOut_);
     log_.copyForSpreadsheet(ctx().folder());
     rt::openDocument(ctx(), exchangePath(ctx().folder(), kLogDocumentName).filename().string());
   }
@@ -147,7 +182,9 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
   CommitPacer pacer_;
   bool heldAlone_ = false;
   bool held_ = false;
-  std::int64_t rows_ = 0, pending_ = 0;
+  std::unordered_set<std::int64_t> changed_;  // offers by position
+  std::vector<std::int64_t> pending_;         // changed, not yet committed
+  std::int64_t leftOut_ = 0;
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(RunPcenik, AMissingFolderIsToldWithTheCopyMessage) {
   auto demo = test::runTendrix({"demo", (work / "t").string(), "--items", "30", "--registry", "50"});
   ASSERT_EQ(demo.status, 0) << demo.err;
   auto r = test::runTendrix({"run", "pcenik", "--dir", (work / "t").string(), "--to", (work / "nowhere").string()});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;  // told, and not done
   EXPECT_EQ(r.out.rfind("Napaka: Napaka pri kopiranju Podatki.dat | Path Not Found", 0), 0u) << r.out;
 }
 

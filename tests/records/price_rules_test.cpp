@@ -193,12 +193,13 @@ TEST(ImportRules, CapsAtTheRegistryPriceAndReportsLoweredPrices) {
   struct Case {
     const char *offered, *registry, *packPrice;
     bool capped, lowered;
+    const char* netPerUnit;  // 95 % of the pack price over 7 units, as the offer form stores it
   };
   const Case cases[] = {
-      {"12", "10", "10", true, true},  // lowered: the caller logs 12 against 10
-      {"10", "10", "10", true, false},
-      {"8", "10", "8", false, false},
-      {"10", "0", "10", false, false},  // registry price 0 imposes no cap
+      {"12", "10", "10", true, true, "1.3571"},  // lowered: the caller logs 12 against 10
+      {"10", "10", "10", true, false, "1.3571"},
+      {"8", "10", "8", false, false, "1.0857"},
+      {"10", "0", "10", false, false, "1.3571"},  // registry price 0 imposes no cap
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.offered) + " against " + c.registry);
@@ -213,7 +214,7 @@ TEST(ImportRules, CapsAtTheRegistryPriceAndReportsLoweredPrices) {
     EXPECT_EQ(r.cap, d(c.registry));
     EXPECT_TRUE(r.pricesComputed);
     EXPECT_EQ(p.ncena_az.get(), d(c.packPrice));
-    EXPECT_EQ(p.ncena.get(), d(c.packPrice));
+    EXPECT_EQ(p.ncena.get(), d(c.netPerUnit));
     // Units per pack and unit stay as imported.
     EXPECT_EQ(p.pakiranje.get(), 7);
     EXPECT_EQ(p.em.view(), "kos");
@@ -228,7 +229,28 @@ TEST(ImportRules, DerivedPricesOfTheWorkedExample) {
     EXPECT_EQ(p.ncena_kf.get(), d("10")) << registry;
     EXPECT_EQ(p.bcena_az.get(), d("10.4025")) << registry;
     EXPECT_EQ(p.bcena.get(), d("1.4861")) << registry;
-    EXPECT_EQ(p.ncena.get(), d("10")) << registry;
+    EXPECT_EQ(p.ncena.get(), d("1.3571")) << registry;
+  }
+}
+
+// An offer imported and the same offer typed into the form (group 28 below
+// subgroup 28, pack size and unit as in the registry) are the same record.
+TEST(ImportRules, StoreWhatTheOfferFormStores) {
+  for (const char* registry : {"0", "10", "12.3456"}) {
+    for (const char* packPrice : {"0.0001", "9.99", "10", "15"}) {
+      SCOPED_TRACE(std::string(packPrice) + " against " + registry);
+      Zdravnet reg = medicine(registry, 7, "kos");
+      Paralela imported = importedOffer(packPrice);
+      imported.skup = 28;
+      imported.posk = 4;
+      imported.kfaktor = d("1.05");
+      Paralela typed = imported;
+      typed.ncena = Decimal();
+      typed.ncena_az = d(packPrice);
+      ASSERT_TRUE(applyImportRules(imported, &reg).ok());
+      ASSERT_TRUE(recalculateForForm(typed, &reg, CapForm::Full).ok());
+      EXPECT_TRUE(sameBytes(imported, typed));
+    }
   }
 }
 

@@ -31,8 +31,8 @@ TEST_F(CsvImport, ALineBecomesAnOfferUnderItsItemCompletedFromTheRegistry) {
   EXPECT_EQ(p.posk.get(), 1);
   EXPECT_EQ(p.sklop.get(), 3);
   EXPECT_EQ(p.sifr.get(), 1234);
-  EXPECT_EQ(p.ncena.get(), Decimal(12));
-  EXPECT_EQ(p.ncena_az.get(), Decimal(12));
+  EXPECT_EQ(p.ncena_az.get(), Decimal(12));  // the pack price, capped
+  EXPECT_EQ(p.ncena.get(), dec("0.6"));      // net per unit: 12 for 20 units
   EXPECT_EQ(p.ncena_kf.get(), Decimal(12));  // a factor of 1
   EXPECT_EQ(p.bcena_az.get(), dec("13.14"));
   EXPECT_EQ(p.bcena.get(), dec("0.657"));
@@ -63,10 +63,9 @@ TEST_F(CsvImport, PricesReadWithACommaOrAFullStopAlike) {
   run("uvcsvparaladd");
   auto got = offers();
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0].ncena.get(), dec("1234.56"));
   EXPECT_EQ(got[0].ncena_az.get(), dec("1234.56"));  // registry price 0: no cap
   for (int i : {1, 2}) {
-    EXPECT_EQ(got[i].ncena.get(), dec("15.5"));
+    EXPECT_EQ(got[i].ncena_az.get(), dec("15.5"));
     EXPECT_EQ(got[i].popust.get(), dec("2.5"));
     EXPECT_EQ(got[i].pddv.get(), dec("9.5"));
     EXPECT_EQ(got[i].skup.get(), 5);
@@ -89,7 +88,7 @@ TEST_F(CsvImport, AnUnknownItemCodeIsToldAndTheOfferGoesInWithoutItsItem) {
   EXPECT_EQ(got[0].posk.get(), 0);
   EXPECT_EQ(got[0].sklop.get(), 0);
   EXPECT_EQ(got[0].sifr.get(), 999);
-  EXPECT_EQ(got[0].ncena.get(), Decimal(10));
+  EXPECT_EQ(got[0].ncena_az.get(), Decimal(10));
   EXPECT_TRUE(got[1].idzdr.blank());
   EXPECT_TRUE(got[1].ncena.isZero());
   EXPECT_TRUE(got[1].ncena_az.isZero());
@@ -136,17 +135,6 @@ TEST_F(CsvImport, TenLinesGiveElevenLogRows) {
   // Lowered from 13 on: the registry price is 12.
   EXPECT_TRUE(log[3].number("NCENA").isZero());
   EXPECT_EQ(log[4].number("NCENA"), Decimal(13));
-}
-
-TEST_F(CsvImport, AMissingFileIsCreatedEmptyAndLeavesNoOffers) {
-  writeOffers(std::vector<Paralela>(3, blankOffer()));
-  run("uvcsvparaladd");
-  EXPECT_TRUE(fs::exists(dir / "paralela.csv"));
-  EXPECT_TRUE(offers().empty());
-  EXPECT_EQ(offers("paralela.bak").size(), 3u);
-  EXPECT_EQ(lines(), (std::vector<std::string>{
-                         "Obvestilo: Datoteka paralela.dat bo izbrisana! Dodani bodo zapisi iz paralela.csv...",
-                         "Obvestilo: Dodanih:          0 zapisov!"}));
 }
 
 TEST_F(CsvImport, APriceTooLargeForItsFieldIsToldAndTheLineLeftOut) {

@@ -27,10 +27,14 @@ std::string code(int i) {
 class UpdateCommits : public ImportTest {
  protected:
   // kRows offers at 1 and one more the table does not name; a row per
-  // offer, at 5.
+  // offer, at 5 for a pack of 1 (so 5 per unit too), every medicine
+  // registered without a price cap.
   void SetUp() override {
     std::vector<Paralela> stored(kRows + 1, blankOffer());
     std::vector<TableRow> rows(kRows);
+    std::vector<Medicine> registry(kRows);
+    for (int i = 0; i < kRows; ++i) registry[std::size_t(i)].idzdr = code(i);
+    writeRegistry(registry);
     for (int i = 0; i <= kRows; ++i) {
       stored[std::size_t(i)].sifr = i + 1;
       stored[std::size_t(i)].idzdr = i < kRows ? code(i) : "XTRA00";

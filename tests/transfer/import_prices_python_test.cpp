@@ -1,7 +1,9 @@
 // Every price the offer imports store, checked on a few thousand random rows
 // against an independent computation: Python's decimal module with
 // ROUND_HALF_UP (half away from zero), from the inputs as the files hold
-// them. The imports and this check share nothing but the rules as written.
+// them. The imports and this check share nothing but the rules as written:
+// the pack price capped into NCENA_AZ, the derived prices, and in NCENA
+// the discounted net price per unit, as the offer form stores it.
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,10 @@ def q(v, places):
 
 def derived(az, kf, popust, pddv, units):
     nkf = q(az * kf, 4)
-    gross = (1 - popust / 100) * nkf * (1 + pddv / 100)
-    return nkf, q(gross, 4), (q(gross / units, 4) if units != 0 else D(0))
+    net = (1 - popust / 100) * nkf
+    gross = net * (1 + pddv / 100)
+    per_unit = lambda v: q(v / units, 4) if units != 0 else D(0)
+    return nkf, q(gross, 4), per_unit(gross), per_unit(net)
 
 registry, items, failures = {}, {}, 0
 def fail(line, what, got, want):
@@ -69,8 +73,8 @@ for n, raw in enumerate(open(sys.argv[1], encoding="utf-8"), 1):
         az = cap if cap > 0 and ncena >= cap else ncena
         if cap > 0 and ncena > cap:
             log = (ncena if kind == "C" else inputs[0], cap)
-        nkf, bcaz, bc = derived(az, kf, popust, pddv, units)
-        want = [az, az, nkf, bcaz, bc]
+        nkf, bcaz, bc, net = derived(az, kf, popust, pddv, units)
+        want = [net, az, nkf, bcaz, bc]
     want += [kf, log[0], log[1], D(units)] + [D(x) for x in place]
     names = ["NCENA", "NCENA_AZ", "NCENA_KF", "BCENA_AZ", "BCENA", "KFAKTOR", "LOG:NCENA", "LOG:CENAJAZMP",
              "PAKIRANJE", "SKUP", "POSK", "SKLOP"]

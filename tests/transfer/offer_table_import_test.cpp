@@ -1,6 +1,6 @@
 // The offer imports from "PARALDBF.DBF": uvparaladd replaces every offer,
-// uvparvdat updates the first offer of each medicine; both cap at the
-// registry price and log each lowered price.
+// uvparvdat updates the offer of each row's item and medicine; both cap at
+// the registry price and log each lowered price.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "exchange/dbf_table.h"
 #include "import_fixture.h"
+#include "records/cp1250.h"
 #include "records/store.h"
 #include "transfer/import_steps.h"
 
@@ -21,7 +22,7 @@ class OfferTableImport : public ImportTest {};
 struct PriceCase {
   const char* what;
   TableRow row;
-  const char* ncena;  // after the import: the capped price
+  const char* ncena;  // after the import: the net price per unit, as the offer form stores it
   const char* ncenaAz;
   const char* ncenaKf;
   const char* bcenaAz;
@@ -43,13 +44,16 @@ TEST_F(OfferTableImport, ReplacingCapsAtTheRegistryPriceAndLogsEachLoweredPrice)
     return r;
   };
   const PriceCase cases[] = {
-      {"offered above the registry price", row("CAP010", "12"), "10", "10", "10", "10.4025", "1.4861", "12", "10"},
-      {"offered at the registry price", row("CAP010", "10"), "10", "10", "10", "10.4025", "1.4861", nullptr, nullptr},
-      {"offered below it", row("CAP010", "8"), "8", "8", "8", "8.322", "1.1889", nullptr, nullptr},
-      {"registry price 0: no cap", row("FREE00", "10"), "10", "10", "10", "10.4025", "1.4861", nullptr, nullptr},
+      {"offered above the registry price", row("CAP010", "12"), "1.3571", "10", "10", "10.4025", "1.4861", "12", "10"},
+      {"offered at the registry price", row("CAP010", "10"), "1.3571", "10", "10", "10.4025", "1.4861", nullptr,
+       nullptr},
+      {"offered below it", row("CAP010", "8"), "1.0857", "8", "8", "8.322", "1.1889", nullptr, nullptr},
+      {"registry price 0: no cap", row("FREE00", "10"), "1.3571", "10", "10", "10.4025", "1.4861", nullptr, nullptr},
+      // No derived prices: the offered pack price stays, and without a gross
+      // price the offer counts nowhere.
       {"not in the registry", row("NONE00", "12"), "12", "0", "0", "0", "0", nullptr, nullptr},
-      {"no units per pack", row("CAP010", "10", 0), "10", "10", "10", "10.4025", "0", nullptr, nullptr},
-      {"factor 0 is 1", row("FREE00", "10", 7, "0"), "10", "10", "10", "10.4025", "1.4861", nullptr, nullptr},
+      {"no units per pack", row("CAP010", "10", 0), "0", "10", "10", "10.4025", "0", nullptr, nullptr},
+      {"factor 0 is 1", row("FREE00", "10", 7, "0"), "1.3571", "10", "10", "10.4025", "1.4861", nullptr, nullptr},
   };
   std::vector<TableRow> rows;
   for (const auto& c : cases) rows.push_back(c.row);
@@ -209,14 +213,6 @@ TEST_F(OfferTableImport, ACancelledImportKeepsTheRowsImportedSoFar) {
   EXPECT_FALSE(fs::exists(dir / "paralela.uvoz"));
 }
 
-TEST_F(OfferTableImport, WithoutAnOffersFileOrASourceTheImportStartsFresh) {
-  run("uvparaladd");
-  EXPECT_TRUE(offers().empty());
-  EXPECT_TRUE(fs::exists(dir / "PARALDBF.DBF"));
-  EXPECT_FALSE(fs::exists(dir / "paralela.bak"));
-  EXPECT_EQ(lines()[1], "Obvestilo: Dodanih:          0 zapisov!");
-}
-
 // ---- uvparvdat
 
 Paralela storedOffer(int code, const char* idzdr, const char* ncena) {
@@ -234,44 +230,78 @@ Paralela storedOffer(int code, const char* idzdr, const char* ncena) {
   return p;
 }
 
-TEST_F(OfferTableImport, UpdatingSetsThePricesOfTheFirstOfferOfEachMedicine) {
-  writeRegistry({{"CAP010", "10"}});
+TEST_F(OfferTableImport, UpdatingFindsTheOfferOfTheRowsItemElseTheFirstOfItsMedicine) {
+  writeRegistry({{"CAP010", "10"}, {"OTHER0", "0"}});
   writeOffers({storedOffer(1, "CAP010", "9"), storedOffer(2, "cap010", "9"), storedOffer(3, "OTHER0", "4")});
-  TableRow capped;
-  capped.sifr = "1";
-  capped.idzdr = "CAP010";
-  capped.ncena = "12";
-  capped.popust = "5";
-  capped.pddv = "9.5";
-  capped.pakir = 7;
-  capped.em = "tableta";
-  TableRow unknown = capped;
-  unknown.idzdr = "NOSUCH";
-  writeTable({capped, unknown});
+  auto row = [](const char* sifr, const char* idzdr, const char* ncena) {
+    TableRow r;
+    r.skup = 1;
+    r.posk = r.sklop = 0;
+    r.sifr = sifr;
+    r.idzdr = idzdr;
+    r.ncena = ncena;
+    r.popust = "5";
+    r.pddv = "9.5";
+    r.pakir = 7;
+    r.em = "tableta";
+    return r;
+  };
+  writeTable({row("2", "CAP010", "12"),  // the second item's own offer, capped
+              row("9", "CAP010", "8"),   // item 9 has none: the medicine's first offer
+              row("3", "NOSUCH", "8")});
 
   run("uvparvdat");
 
   auto got = offers();
   ASSERT_EQ(got.size(), 3u);
-  // The first offer in key order (without case) took the row; its item and
-  // texts stay as stored.
-  EXPECT_EQ(got[0].ncena.get(), Decimal(10));
-  EXPECT_EQ(got[0].ncena_az.get(), Decimal(10));
-  EXPECT_EQ(got[0].bcena_az.get(), dec("10.4025"));
-  EXPECT_EQ(got[0].bcena.get(), dec("1.4861"));
-  EXPECT_EQ(got[0].pakiranje.get(), 7);
-  EXPECT_EQ(got[0].em.view(), "tableta");
-  EXPECT_EQ(got[0].imezd.view(), "Shranjeno");
+  EXPECT_EQ(got[1].ncena_az.get(), Decimal(10));
+  EXPECT_EQ(got[1].ncena.get(), dec("1.3571"));  // 95 % of 10 over 7 units
+  EXPECT_EQ(got[1].bcena_az.get(), dec("10.4025"));
+  EXPECT_EQ(got[1].bcena.get(), dec("1.4861"));
+  EXPECT_EQ(got[1].pakiranje.get(), 7);
+  EXPECT_EQ(got[1].em.view(), "tableta");
+  // Item and texts stay as stored.
+  EXPECT_EQ(got[1].imezd.view(), "Shranjeno");
+  EXPECT_EQ(got[1].sifr.get(), 2);
+  EXPECT_EQ(got[0].ncena_az.get(), Decimal(8));
+  EXPECT_EQ(got[0].ncena.get(), dec("1.0857"));
   EXPECT_EQ(got[0].sifr.get(), 1);
-  EXPECT_EQ(got[1].ncena.get(), Decimal(9));
   EXPECT_EQ(got[2].ncena.get(), Decimal(4));
   auto log = logRows();
-  ASSERT_EQ(log.size(), 3u);
+  ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[1].number("CENAJAZMP"), Decimal(10));
   EXPECT_EQ(log[1].number("NCENA"), Decimal(12));
   EXPECT_TRUE(log[2].number("NCENA").isZero());
-  // The row without an offer changed nothing, but it was handled.
-  EXPECT_EQ(lines(), (std::vector<std::string>{"Obvestilo: Spremenjenih:          2 zapisov!", "open: LOG.XLS"}));
+  EXPECT_EQ(cp1250::toUtf8(cp1250::trimRight(log[3].text("IMEZD"))),
+            "Vrstica 3 ni uvožena: nobena ponudba nima zdravila NOSUCH");
+  EXPECT_EQ(log[3].text("IDZDR"), "NOSUCH");
+  // The count is of the offers changed; the row without an offer is told.
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Obvestilo: Spremenjenih:          2 zapisov!",
+                                               "Opozorilo: Neuvoženih vrstic: 1. Razlogi so zapisani v LOG.XLS.",
+                                               "open: LOG.XLS"}));
+}
+
+TEST_F(OfferTableImport, UpdatingAnOfferOfAnUnregisteredMedicineKeepsItsPricesAndTellsTheRow) {
+  // Priced as the offer form prices an offer outside the capped group: a
+  // pack of 10 at 9, per unit 0.9.
+  Paralela stored = storedOffer(1, "XY0000", "9");
+  stored.ncena = dec("0.9");
+  stored.bcena = dec("1.098");
+  writeOffers({stored});
+  TableRow r;
+  r.sifr = "1";
+  r.idzdr = "XY0000";
+  r.ncena = "15";
+  writeTable({r});
+  const auto before = offers();
+  run("uvparvdat");
+  auto got = offers();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(std::memcmp(&got[0], &before[0], sizeof(Paralela)), 0);
+  EXPECT_EQ(cp1250::toUtf8(cp1250::trimRight(logRows()[1].text("IMEZD"))),
+            "Vrstica 1 ni uvožena: zdravila XY0000 ni v registru ali ima negativno ceno, cen ni mogoče izračunati");
+  EXPECT_EQ(lines()[0], "Obvestilo: Spremenjenih:          0 zapisov!");
+  EXPECT_EQ(lines()[1], "Opozorilo: Neuvoženih vrstic: 1. Razlogi so zapisani v LOG.XLS.");
 }
 
 TEST_F(OfferTableImport, UpdatingWithAnInvalidVatRateTellsTheItemAndKeepsTheOldPrices) {
@@ -290,7 +320,10 @@ TEST_F(OfferTableImport, UpdatingWithAnInvalidVatRateTellsTheItemAndKeepsTheOldP
   ASSERT_GE(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].caption, "Napaka");
   EXPECT_EQ(ui.messages()[0].text, "Napačna stopnja DDV! Šifra zdravila: 1234    ");
-  EXPECT_EQ(lines()[1], "Obvestilo: Spremenjenih:          1 zapisov!");
+  EXPECT_EQ(lines()[1], "Obvestilo: Spremenjenih:          0 zapisov!");
+  EXPECT_EQ(lines()[2], "Opozorilo: Neuvoženih vrstic: 1. Razlogi so zapisani v LOG.XLS.");
+  EXPECT_EQ(cp1250::toUtf8(cp1250::trimRight(logRows()[1].text("IMEZD"))),
+            "Vrstica 1 ni uvožena: napačna stopnja DDV 8.50");
 }
 
 TEST_F(OfferTableImport, UpdatingWithoutANetPriceWritesTheOfferBackUnchanged) {
@@ -305,7 +338,7 @@ TEST_F(OfferTableImport, UpdatingWithoutANetPriceWritesTheOfferBackUnchanged) {
   auto got = offers();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(std::memcmp(&got[0], &before[0], sizeof(Paralela)), 0);
-  EXPECT_EQ(lines()[0], "Obvestilo: Spremenjenih:          1 zapisov!");
+  EXPECT_EQ(lines()[0], "Obvestilo: Spremenjenih:          0 zapisov!");
 }
 
 }  // namespace

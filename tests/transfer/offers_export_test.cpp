@@ -43,7 +43,8 @@ class OffersExportTest : public ExportTest {
                    p.ean = "3838989123456";
                    p.idzdr = "A12345";
                    p.em = "tableta";
-                   p.ncena = dec("12.3456");
+                   p.ncena = dec("0.5864");  // per unit: never exported
+                   p.ncena_az = dec("12.3456");  // the pack price, in the column NCENA
                    p.popust = dec("5");
                    p.pddv = dec("9.5");
                    p.bcena = dec("13.5");
@@ -51,7 +52,6 @@ class OffersExportTest : public ExportTest {
                    p.pakiranje = 20;
                    p.kfaktor = dec("1");
                    p.ncena_kf = dec("246.912");
-                   p.ncena_az = dec("99");  // never exported
                  }),
            offer(28, 1, 2, 777, [](Paralela& p) {
              p.kfaktor = dec("1");

@@ -1,0 +1,59 @@
+#include "transfer/source_check.h"
+
+#include <vector>
+
+#include "exchange/csv_reader.h"
+#include "exchange/dbf_table.h"
+#include "records/cp1250.h"
+#include "runtime/error_text.h"
+
+namespace tdx::transfer {
+
+namespace {
+
+std::string shownName(const std::filesystem::path& path) {
+  std::string name = path.filename().string();
+  for (char& c : name) c = char(cp1250::lower(static_cast<unsigned char>(c)));
+  return cp1250::toUtf8(name);
+}
+
+std::string cannotOpen(const std::string& name, const err::Error& e) {
+  if (e.code == err::FileNotFound || e.code == err::PathNotFound) return "datoteka " + name + " ne obstaja";
+  return "datoteke " + name + " ni mogoče brati (" + rt::runtimeErrorText(e) + ")";
+}
+
+}  // namespace
+
+std::optional<std::string> unusableTable(const std::filesystem::path& path, const dbf::Layout& layout) {
+  const std::string name = shownName(path);
+  dbf::Table table;
+  if (!table.open(path, layout, {Access::ReadOnly, Share::DenyNone})) {
+    if (table.error().code == err::InvalidFile)
+      return "datoteka " + name + " ni tabela " + std::string(layout.label) + " (" + table.error().driverText + ")";
+    return cannotOpen(name, table.error());
+  }
+  dbf::Record row(layout);
+  if (table.readNext(row)) return std::nullopt;
+  if (table.error().code == err::EndOfFile) return "datoteka " + name + " nima nobene vrstice";
+  return cannotOpen(name, table.error());
+}
+
+std::optional<std::string> unusableSemicolonFile(const std::filesystem::path& path) {
+  const std::string name = shownName(path);
+  csv::Reader reader;
+  if (!reader.open(path)) return cannotOpen(name, reader.error());
+  std::vector<std::string> fields;
+  std::uint64_t lines = 0;
+  // Every line, not the first alone: the run would stop at a line it
+  // cannot read, with the offers file already half filled.
+  while (reader.readNext(fields)) ++lines;
+  if (reader.error().code != err::EndOfFile) return cannotOpen(name, reader.error());
+  if (lines == 0) return "datoteka " + name + " nima nobene vrstice";
+  return std::nullopt;
+}
+
+std::string sourceRefusal(const std::string& why) {
+  return "Uvoz ni mogoč: " + why + ". Ponudbe so ostale nespremenjene.";
+}
+
+}  // namespace tdx::transfer
