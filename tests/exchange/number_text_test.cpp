@@ -41,5 +41,31 @@ TEST(ReadNumber, AHugeNumberStaysHuge) {
   EXPECT_EQ(readNumber("-" + std::string(60, '7') + ".5").sign(), -1);
 }
 
+// The imports' reading: blanks around one number, or blanks alone; nothing
+// else passes for a number.
+TEST(ReadWholeNumber, TakesOneNumberBetweenBlanksOrNothing) {
+  struct Case {
+    const char* text;
+    const char* value;  // nullptr: refused
+  } cases[] = {
+      {"12,5", "12.5"},      {"12.5", "12.5"},   {" 12,5 ", "12.5"},     {"", "0"},
+      {"        ", "0"},     {"-0,5", "-0.5"},   {"  -12.50  ", "-12.5"}, {"0012", "12"},
+      {".5", "0.5"},         {"5.", "5"},        {"        12.3456", "12.3456"},
+      {"1.234,5678", nullptr}, {"12,5 EUR", nullptr}, {"abc", nullptr},   {"NCENA", nullptr},
+      {"-", nullptr},        {".", nullptr},     {"- 5", nullptr},        {"+5", nullptr},
+      {"1 234", nullptr},    {"1.5E3", nullptr}, {"*****", nullptr},      {"\t7", nullptr},
+      {"12;", nullptr},      {"7x", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto got = readWholeNumber(c.text);
+    if (c.value) {
+      ASSERT_TRUE(got) << '"' << c.text << '"';
+      EXPECT_EQ(*got, d(c.value)) << '"' << c.text << '"';
+    } else {
+      EXPECT_FALSE(got) << '"' << c.text << '"';
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tdx
