@@ -26,6 +26,7 @@
 #include "runtime/headless_ui.h"
 #include "runtime/procedure.h"
 #include "runtime/report_page.h"
+#include "support/report_totals.h"
 #include "support/temp_folder.h"
 
 namespace tdx::transfer {
@@ -51,11 +52,6 @@ std::string priceFields(const Paralela& p) {
     << p.ncena.get().toString(4);
   return s.str();
 }
-
-struct Totals {
-  std::string withoutVat, vat, withVat;
-  bool operator==(const Totals&) const = default;
-};
 
 class OfferPaths : public ::testing::Test {
  protected:
@@ -218,22 +214,18 @@ class OfferPaths : public ::testing::Test {
   }
 
   // The totals of the OBR-8 of every subgroup the offers are in.
-  std::map<int, Totals> reportTotals() {
-    std::map<int, Totals> out;
+  std::map<int, tdx::test::ClosingTotals> reportTotals() {
+    std::map<int, tdx::test::ClosingTotals> out;
     std::set<int> subgroups;
     for (const Podatki& p : capped) subgroups.insert(p.posk.get());
     for (int subgroup : subgroups) {
       lastReport.clear();
       program.start("rescenami", {{"group", "28"}, {"subgroup", std::to_string(subgroup)}});
-      std::istringstream lines(lastReport);
-      std::vector<std::string> after;
-      bool footer = false;
-      for (std::string line; std::getline(lines, line);) {
-        if (line.find("Končna ponudbena vrednost") != std::string::npos) footer = true;
-        else if (footer && after.size() < 3) after.push_back(line.substr(line.find(" R ") + 3));
-      }
-      EXPECT_EQ(after.size(), 3u) << "subgroup " << subgroup;
-      if (after.size() == 3) out[subgroup] = {after[0], after[1], after[2]};
+      auto totals = tdx::test::closingTotals(lastReport);
+      EXPECT_TRUE(totals) << "subgroup " << subgroup;
+      if (!totals) continue;
+      EXPECT_EQ(totals->vat.find('-'), std::string::npos) << "subgroup " << subgroup << ": " << totals->vat;
+      out[subgroup] = *totals;
     }
     return out;
   }

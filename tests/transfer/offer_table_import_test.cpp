@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "exchange/dbf_table.h"
 #include "import_fixture.h"
 #include "records/cp1250.h"
+#include "records/price_rules.h"
 #include "records/store.h"
 #include "transfer/import_steps.h"
 
@@ -279,6 +281,46 @@ TEST_F(OfferTableImport, UpdatingFindsTheOfferOfTheRowsItemElseTheFirstOfItsMedi
   EXPECT_EQ(lines(), (std::vector<std::string>{"Obvestilo: Spremenjenih:          2 zapisov!",
                                                "Opozorilo: Neuvoženih vrstic: 1. Razlogi so zapisani v LOG.XLS.",
                                                "open: LOG.XLS"}));
+}
+
+// The same medicine offered for two items, exported with prices; another
+// program (Python's dbf, as a spreadsheet user's script would) changes the
+// price of the second in the table; the update changes the second alone.
+TEST_F(OfferTableImport, TwoOffersOfOneMedicineSurviveAnExportAndAnUpdateOfTheSecond) {
+  if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-dbf missing";
+  writeRegistry({{"AB1234", "20", 10}});
+  Paralela first = storedOffer(1, "AB1234", "9"), second = storedOffer(2, "AB1234", "9");
+  for (Paralela* p : {&first, &second}) {
+    p->posk = 1;
+    p->sklop = 1;
+    ASSERT_FALSE(price::computeDerivedPrices(*p, true));
+  }
+  writeOffers({first, second});
+  const auto before = offers();
+  run("izparvdbf1");
+
+  tdx::test::writeFile(dir / "edit.py", R"(
+import dbf, sys
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_WRITE)
+for r in t:
+    if r.sifr.strip() == '2':
+        with r:
+            r.ncena = 12.5
+t.close()
+)");
+  const std::string edit = "/usr/bin/python3 '" + (dir / "edit.py").string() + "' '" + (dir / "PARALDBF.DBF").string() + "'";
+  ASSERT_EQ(std::system(edit.c_str()), 0);
+
+  run("uvparvdat");
+  auto got = offers();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(std::memcmp(&got[0], &before[0], sizeof(Paralela)), 0);
+  EXPECT_EQ(got[1].sifr.get(), 2);
+  EXPECT_EQ(got[1].ncena_az.get(), dec("12.5"));
+  EXPECT_EQ(got[1].ncena.get(), dec("1.25"));  // per unit, 10 to the pack
+  EXPECT_EQ(got[1].bcena.get(), dec("1.525"));
+  EXPECT_EQ(lines()[0], "Obvestilo: Spremenjenih:          1 zapisov!");
 }
 
 TEST_F(OfferTableImport, UpdatingAnOfferOfAnUnregisteredMedicineKeepsItsPricesAndTellsTheRow) {
