@@ -1,6 +1,7 @@
 // Damaged or hostile dBase tables: opening, reading every row, fetching rows
 // by number and building the indexes end in a clear error or in data, never
-// in a crash or a loop without end.
+// in a crash or a loop without end. A numeric field that reads whole (as the
+// offer imports demand) reads as the same value the lenient reading gives.
 //
 // The first input byte chooses the layout and whether the rest is the whole
 // file or the rows behind a valid header of that layout (so that the record
@@ -11,6 +12,7 @@
 #include "exchange/dbf_header.h"
 #include "exchange/dbf_table.h"
 #include "exchange/ntx_build.h"
+#include "exchange/number_text.h"
 #include "fuzz_file.h"
 
 using namespace tdx;
@@ -38,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!t.open(path, layout, OpenMode::exclusive())) return 0;
   dbf::Record r(layout);
   while (t.readNext(r)) {
+    for (std::size_t k = 0; k < layout.columns.size(); ++k) {
+      if (layout.columns[k].type != dbf::ColumnType::Numeric) continue;
+      auto whole = readWholeNumber(r.numberText(int(k)));
+      if (whole && *whole != r.number(int(k))) __builtin_trap();
+    }
   }
   t.read(t.recordCount(), r);
   t.read(1, r);

@@ -1,11 +1,14 @@
 // A hostile line of the semicolon file through the import's conversion and
-// the price rules: the offer is filled or the line refused, never a crash,
-// never an exception, never a stored value that does not fit its field.
+// the price rules: the line is refused for a number field that is not one
+// number (and then that field truly is not), or the offer is filled or
+// refused; never a crash, never an exception, never a stored value that
+// does not fit its field.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "exchange/csv_reader.h"
+#include "exchange/number_text.h"
 #include "records/catalogue.h"
 #include "records/price_rules.h"
 #include "transfer/offer_rows.h"
@@ -16,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string line(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> fields;
   csv::splitLine(line, csv::kOfferWidths, fields);
+  if (auto bad = transfer::badNumberInLine(fields)) {
+    const int k = bad->field == "SIFR" ? csv::Sifr : bad->field == "NCENA" ? csv::Ncena
+                : bad->field == "POPUST" ? csv::Popust : csv::Pddv;
+    if (readWholeNumber(fields[std::size_t(k)])) __builtin_trap();
+    return 0;
+  }
+  for (int k : {csv::Sifr, csv::Ncena, csv::Popust, csv::Pddv})
+    if (!readWholeNumber(fields[std::size_t(k)])) __builtin_trap();
   RecordBuffer buf(FileId::Paralela);
   buf.clear();
   Paralela& offer = buf.as<Paralela>();
