@@ -40,7 +40,7 @@ Decimal readNumber(std::string_view text) {
   return Decimal::ratio(negative ? -units : units, pow10i(places));
 }
 
-std::optional<Decimal> readWholeNumber(std::string_view text) {
+bool isWholeNumber(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   const std::size_t start = i;
@@ -49,13 +49,16 @@ std::optional<Decimal> readWholeNumber(std::string_view text) {
   for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
   if (i < text.size() && (text[i] == ',' || text[i] == '.'))
     for (++i; i < text.size() && isDigit(text[i]); ++i) ++digits;
-  std::size_t end = i;
+  const std::size_t end = i;
   while (i < text.size() && text[i] == ' ') ++i;
-  if (i != text.size()) return std::nullopt;
-  if (digits == 0) {
-    if (end != start) return std::nullopt;  // "-", "." or "-,": a sign or a point without a number
-    return Decimal();
-  }
+  if (i != text.size()) return false;
+  // Without digits only blanks will do: "-", "." or "-," is a sign or a
+  // point without a number.
+  return digits > 0 || end == start;
+}
+
+std::optional<Decimal> readWholeNumber(std::string_view text) {
+  if (!isWholeNumber(text)) return std::nullopt;
   return readNumber(text);
 }
 

@@ -30,5 +30,8 @@ Decimal readNumber(std::string_view text);
 // number of the rule above (digits on at least one side of the separator)
 // and blanks alone, which read as 0; anything else is nullopt.
 std::optional<Decimal> readWholeNumber(std::string_view text);
+// The same test without the reading, for a field whose value is read
+// already.
+bool isWholeNumber(std::string_view text);
 
 }  // namespace tdx

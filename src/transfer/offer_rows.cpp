@@ -76,7 +76,7 @@ err::Error finish(Filler& f, Paralela& offer) {
 }
 
 std::optional<BadNumber> badNumber(std::string_view text, const char* field) {
-  if (readWholeNumber(text)) return std::nullopt;
+  if (isWholeNumber(text)) return std::nullopt;
   return BadNumber{field, cp1250::toUtf8(cp1250::trimLeft(cp1250::trimRight(text)))};
 }
 

@@ -1,5 +1,6 @@
 #include "transfer/source_check.h"
 
+#include <span>
 #include <vector>
 
 #include "exchange/csv_reader.h"
@@ -40,7 +41,8 @@ std::optional<std::string> unusableTable(const std::filesystem::path& path, cons
 
 std::optional<std::string> unusableSemicolonFile(const std::filesystem::path& path) {
   const std::string name = shownName(path);
-  csv::Reader reader;
+  // Lines only, no fields: the check costs a read of the file and no more.
+  csv::Reader reader(std::span<const int>{});
   if (!reader.open(path)) return cannotOpen(name, reader.error());
   std::vector<std::string> fields;
   std::uint64_t lines = 0;

@@ -101,7 +101,7 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
       tellRowLeftOut(ctx(), table_.messageName(), line, notANumber(*bad));
       return leaveOut(notANumber(*bad));
     }
-    if (!findOfferOfRow(offers, row, buf)) {
+    if (!offerOfRow_.find(offers, row, buf)) {
       if (offers.error().code != err::RecordNotFound) {
         reportFailedRow(ctx(), offers.error(), code);
         return leaveOut(rt::runtimeErrorText(offers.error()));
@@ -176,6 +176,7 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
 
   ChangeLog log_;
   MedicineIndex registry_;
+  OfferOfRow offerOfRow_;
   DbfFile table_;
   TableSource source_;
   RecordBuffer asRead_{FileId::Paralela};
