@@ -104,7 +104,7 @@ struct Paralela {
   Str<30> em;          // smallest unit of measure
   Str<13> ean;         // bar code
   Str<6> idzdr;        // working code in the registry
-  Dec<11, 4> ncena;    // net price (form: discounted net per unit)
+  Dec<11, 4> ncena;    // discounted net price per unit, whichever way the offer came in
   Dec<5, 2> popust;    // discount in per cent
   Dec<7, 2> pddv;      // VAT rate in per cent
   Dec<11, 4> bcena;    // gross per unit, discounted: the ranking price
