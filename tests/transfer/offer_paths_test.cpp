@@ -23,9 +23,9 @@
 #include "records/price_rules.h"
 #include "records/store.h"
 #include "runtime/context.h"
-#include "runtime/headless_ui.h"
+#include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
-#include "runtime/report_page.h"
+#include "runtime/report/report_page.h"
 #include "support/report_totals.h"
 #include "support/temp_folder.h"
 
