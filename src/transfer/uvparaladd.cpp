@@ -48,18 +48,19 @@ class OffersReplacingImport final : public ReplacingImport {
     if (auto bad = badNumberInRow(row)) {
       tellRowLeftOut(ctx(), table_.messageName(), names.line, notANumber(*bad));
       leaveOut(names, notANumber(*bad));
-    } else {
-      Paralela& offer = buf.as<Paralela>();
-      err::Error refused = setOfferItemFromRow(row, offer);
-      if (!refused) refused = setOfferPricesFromRow(row, offer);
-      if (!refused) {
-        auto priced = price::applyImportRules(offer, medicine(offer.idzdr.raw()));
-        if (priced.overflow) refused = err::Error::driver(err::FieldOverflow, 0, priced.overflow->message());
-        else if (priced.lowered) log().fillFromRow(row, offer);
-      }
-      if (refused) refuse(names, refused);
-      else addOffer(names);
+      log().append(ctx());
+      return;
     }
+    Paralela& offer = buf.as<Paralela>();
+    err::Error refused = setOfferItemFromRow(row, offer);
+    if (!refused) refused = setOfferPricesFromRow(row, offer);
+    if (!refused) {
+      auto priced = price::applyImportRules(offer, medicine(offer.idzdr.raw()));
+      if (priced.overflow) refused = err::Error::driver(err::FieldOverflow, 0, priced.overflow->message());
+      else if (priced.lowered) log().fillFromRow(row, offer);
+    }
+    if (refused) refuse(names, refused);
+    else addOffer(names);
     log().append(ctx());
   }
 
