@@ -3,6 +3,7 @@
 // "paralela.csv" of offers for them, so that the price-list import, the
 // semicolon import and its browser can be tried on the demo tender.
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -116,11 +117,12 @@ std::int64_t writeCsvOffers(const DemoTender& t, const std::filesystem::path& fo
     }
   }
   const auto path = folder / "paralela.csv";
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
-    if (out) std::fclose(out);
-    throw std::runtime_error("paralela.csv: cannot be written");
-  }
+  // A stream takes the path in the system's own characters (wide ones on
+  // Windows), where fopen would take only narrow ones.
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), std::streamsize(text.size()));
+  out.close();
+  if (!out) throw std::runtime_error("paralela.csv: cannot be written");
   return lines;
 }
 

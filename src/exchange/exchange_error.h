@@ -7,8 +7,13 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "records/errors.h"
+
+namespace tdx::platform {
+struct SystemError;
+}
 
 namespace tdx {
 
@@ -18,8 +23,10 @@ inline err::Error exchangeFailure(int code, std::string detail) {
   return e;
 }
 
-// A failed system call on `file`: 2, 3 and 5 where errno says so, otherwise
-// 90 with errno as the driver's code and its text.
+// A failed system call on `file`: 2, 3, 5 and 32 where the system says so,
+// otherwise 90 with the system's code and text as the driver's.
+err::Error systemFailure(const platform::SystemError& e, std::string_view file);
 err::Error systemFailure(int errnum, std::string_view file);
+err::Error systemFailure(const std::error_code& ec, std::string_view file);
 
 }  // namespace tdx

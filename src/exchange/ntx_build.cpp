@@ -212,7 +212,7 @@ bool writeIndex(const std::filesystem::path& path, const IndexSpec& spec, const 
   file.close();
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
-  if (ec) return abandon(systemFailure(ec.value(), name));
+  if (ec) return abandon(systemFailure(ec, name));
   return true;
 }
 

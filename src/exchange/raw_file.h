@@ -2,12 +2,12 @@
 // One open file of an exchange table or index: positioned reads and writes,
 // size, sync, and the advisory lock that gives the sharing modes.
 //
-// Sharing is an flock() on the whole file, held while the file is open, so it
-// works between programs and between opens inside one program alike. flock
-// has no "deny write" of its own: denying writing takes the exclusive lock,
-// the same as denying all, and a shared open (deny none) takes the shared
-// lock, so that an exclusive open fails while anybody else has the file open.
-// This is the one file to replace for a LockFileEx port.
+// Sharing is the platform's advisory lock on the whole file, held while the
+// file is open, so it works between programs and between opens inside one
+// program alike. The lock has no "deny write" of its own: denying writing
+// takes the exclusive lock, the same as denying all, and a shared open (deny
+// none) takes the shared lock, so that an exclusive open fails while anybody
+// else has the file open.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "records/errors.h"
+#include "records/platform_file.h"
 #include "records/store.h"
 
 namespace tdx {
@@ -33,7 +34,7 @@ class RawFile {
   // Opens and takes the lock of `share` without waiting: 32 when refused.
   bool open(const std::filesystem::path& path, Open how, Share share);
   void close();
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.isOpen(); }
 
   // Trades a shared lock for the exclusive one (for writing through a shared
   // open). When refused the shared lock is taken back and 32 is reported.
@@ -51,8 +52,8 @@ class RawFile {
   const std::string& name() const { return name_; }
 
  private:
-  bool fail(int errnum);
-  int fd_ = -1;
+  bool fail(const platform::SystemError& e);
+  platform::File file_;
   bool exclusive_ = false;
   std::string name_;
   err::Error error_;

@@ -42,7 +42,7 @@ bool copyTable(const std::filesystem::path& from, const std::filesystem::path& t
   target.close();
   std::error_code ec;
   std::filesystem::rename(temporary, to, ec);
-  if (ec) return abandon(systemFailure(ec.value(), to.filename().string()));
+  if (ec) return abandon(systemFailure(ec, to.filename().string()));
   return true;
 }
 

@@ -7,17 +7,19 @@
 //
 // One descriptor per file and program, never a second one: on POSIX systems
 // closing any descriptor of a file drops every record lock the process has
-// on it, including those SQLite holds for its transactions.
+// on it, including those SQLite holds for its transactions. What differs
+// between systems is in platform_file.h.
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 
 #include "records/errors.h"
+#include "records/platform_file.h"
 
 namespace tdx::store {
 
-enum class LockKind { Shared, Exclusive };
+using LockKind = platform::LockKind;
 
 class FileLock {
  public:

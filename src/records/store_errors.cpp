@@ -1,7 +1,8 @@
 #include "records/store_errors.h"
 
+#include "records/platform_file.h"
+
 #include <cerrno>
-#include <cstring>
 
 namespace tdx::store {
 
@@ -45,21 +46,26 @@ err::Error fromSqlite(sqlite3* db, int rc, Phase phase) {
   }
 }
 
-err::Error fromErrno(int e, const std::string& what) {
-  std::string text = what + ": " + std::strerror(e);
-  switch (e) {
-    case ENOENT:
-      return err::Error::driver(err::FileNotFound, e, text);
-    case ENOTDIR:
-      return err::Error::driver(err::PathNotFound, e, text);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return err::Error::driver(err::AccessDenied, e, text);
+err::Error fromSystem(const platform::SystemError& e, const std::string& what) {
+  using Kind = platform::SystemError::Kind;
+  std::string text = what + ": " + e.text;
+  switch (e.kind) {
+    case Kind::None:
+      return {};
+    case Kind::NotFound:
+      return err::Error::driver(err::FileNotFound, e.code, text);
+    case Kind::NoPath:
+      return err::Error::driver(err::PathNotFound, e.code, text);
+    case Kind::Denied:
+      return err::Error::driver(err::AccessDenied, e.code, text);
+    case Kind::Locked:
+      return err::Error::of(err::FileLocked);
     default:
-      return err::Error::driver(err::FileSystem, e, text);
+      return err::Error::driver(err::FileSystem, e.code, text);
   }
 }
+
+err::Error fromErrno(int e, const std::string& what) { return fromSystem(platform::fromErrno(e), what); }
 
 err::Error mismatch(const std::string& what) {
   return err::Error::driver(err::FileSystem, SQLITE_MISMATCH, what);

@@ -9,6 +9,10 @@
 
 #include "records/errors.h"
 
+namespace tdx::platform {
+struct SystemError;
+}
+
 namespace tdx::store {
 
 // What the store was doing: the same SQLite code means a foreign file on
@@ -19,7 +23,9 @@ enum class Phase { Open, Read, Write };
 // can be read, on open), 40 for a duplicate unique key, 5 for a refusal of
 // the file system, otherwise 90 with the engine's text and extended code.
 err::Error fromSqlite(sqlite3* db, int rc, Phase phase);
-// An operating-system failure (errno) on one of our own file operations.
+// An operating-system failure on one of our own file operations: 2, 3, 5 and
+// 32 where the system says so, otherwise 90 with the system's code and text.
+err::Error fromSystem(const platform::SystemError& e, const std::string& what);
 err::Error fromErrno(int errnoValue, const std::string& what);
 // A value stored in a file that does not fit its field (an edited or
 // damaged file): 90, so the message shows what and where.
