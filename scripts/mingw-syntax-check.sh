@@ -83,5 +83,9 @@ printf '%s\0' "${checked[@]}" |
     done' sh "$cxx" "$headers" "$failures"
 
 failed=$(wc -l <"$failures")
-echo "mingw-syntax-check: $((${#checked[@]} - failed)) passed, $failed failed ($skipped files that include Qt left out)"
-[ "$failed" -eq 0 ]
+if [ "$failed" -ne 0 ]; then
+  echo "mingw-syntax-check: $failed of ${#checked[@]} Qt-free sources do not compile for Windows:" >&2
+  sed 's/^/  /' "$failures" >&2
+  exit 1
+fi
+echo "mingw-syntax-check: all ${#checked[@]} Qt-free sources compile for Windows ($skipped that include Qt left out)"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the program, writes the demo tender (once) and opens it. Where no
-# display is available, it writes the demo tender's priced offer
-# specification (OBR-8) for group 28, subgroup 1 to a PDF instead.
+# Builds the program alone (not the tests or benchmarks, in build-app), writes
+# the demo tender (once) and opens it. Where no display is available, it
+# writes the demo tender's priced offer specification (OBR-8) for group 28,
+# subgroup 1 to a PDF instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build
-tendrix=build/src/app/tendrix
+cmake --preset app >/dev/null
+cmake --build --preset app
+tendrix=build-app/src/app/tendrix
 [ -e demo-tender/podatki.dat ] || "$tendrix" demo demo-tender
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   pdf="$PWD/demo-tender/OBR-8_28_1.pdf"
