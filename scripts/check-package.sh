@@ -39,5 +39,5 @@ for icon in scalable/apps/tendrix.svg 16x16/apps/tendrix.png 48x48/apps/tendrix.
 done
 MANWIDTH=100 man tendrix 2>/dev/null | grep -q "tendrix run rescenami" || fail "man tendrix does not show the manual page"
 
-echo "package check: $(basename "${debs[0]}") installs; its tendrix wrote a demo tender and an OBR-8 PDF from $work;"
+echo "package check: $(basename "${debs[0]}") installs; its tendrix wrote a demo tender and an OBR-8 PDF in a folder of its own;"
 echo "package check: the desktop entry validates, the icons and the manual page are in place"
