@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
+readme=$PWD/README.md
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -37,7 +38,26 @@ desktop-file-validate /usr/share/applications/tendrix.desktop || fail "the deskt
 for icon in scalable/apps/tendrix.svg 16x16/apps/tendrix.png 48x48/apps/tendrix.png 256x256/apps/tendrix.png; do
   [ -s "/usr/share/icons/hicolor/$icon" ] || fail "the icon $icon is missing"
 done
-MANWIDTH=100 man tendrix 2>/dev/null | grep -q "tendrix run rescenami" || fail "man tendrix does not show the manual page"
+manual=$(MANWIDTH=200 man tendrix 2>/dev/null) || fail "man tendrix does not show the manual page"
+# The manual page repeats the README's command table: every command and
+# procedure named there must be in it.
+for name in $(python3 - "$readme" <<'PY'
+import re, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    if not line.startswith("| `tendrix"):
+        continue
+    for span in re.findall(r"`([^`]+)`", line.split(" | ")[0]):
+        words = span.split()
+        if words[:2] == ["tendrix", "run"] and len(words) > 2:
+            print(words[2])
+        elif words[0] == "tendrix" and len(words) > 1 and not words[1].startswith(("-", "[")):
+            print(words[1])
+        elif len(words) == 1 and words[0] != "tendrix":
+            print(words[0])
+PY
+); do
+  grep -qwF -- "$name" <<<"$manual" || fail "the manual page lacks \"$name\" of the README's command table"
+done
 
 echo "package check: $(basename "${debs[0]}") installs; its tendrix wrote a demo tender and an OBR-8 PDF in a folder of its own;"
 echo "package check: the desktop entry validates, the icons and the manual page are in place"
