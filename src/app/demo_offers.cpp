@@ -3,7 +3,12 @@
 // shows somewhere: a withdrawn offer, two offers of one item at the same
 // gross price told apart by their sort value, a zero-price offer, and
 // group-28 offers below the registry price and above it (as after a
-// registry update lowered the agency's price).
+// registry update lowered the agency's price). And one of each slip the
+// bid check is there to catch, as older imports and hurried typing leave
+// them (a medicine since struck from the registry, a VAT rate and a
+// discount no form admits, a pack size other than the registry's), on
+// the first offers of subgroups 2 to 6, so that subgroup 1's totals stay
+// what the guide and the issues quote.
 
 #include <algorithm>
 #include <numeric>
@@ -83,6 +88,9 @@ class OfferMaker {
         r.sort = std::int16_t(kWithdrawnSort);
         withdrawnDone_ = true;
       }
+      if (!tie && k == 0 && r.sort.get() == 0 && item.kind == ItemKind::Medicine && item.group == 28 &&
+          item.subgroup >= 2 && item.subgroup < 28)
+        slip(r);
       // Derived exactly as the offer form derives them.
       if (auto overflow = price::computeDerivedPrices(r, true))
         throw std::logic_error("demo offer price out of range: " + overflow->message());
@@ -100,7 +108,18 @@ class OfferMaker {
     return Decimal::fromUnits(rng.pick(std::span<const std::int64_t>(discounts)), 2);
   }
 
-  // Returns whether this offer is the second of the tied pair.
+  // The next slip the bid check finds, each on an offer of its own.
+  void slip(Paralela& r) {
+    switch (slips_++) {
+      case 0: put(r.idzdr, "090001"); break;  // registry codes start at 100000
+      case 1: r.pddv = Decimal::fromUnits(85, 1); break;
+      case 2: r.popust = Decimal(-5); break;  // a surcharge typed as a discount
+      case 3: r.pakiranje = r.pakiranje.get() * 2; break;
+      default: break;
+    }
+  }
+
+  // Returns whether this offer is one of a tied pair.
   bool medicineOffer(const DemoItem& item, std::int64_t k, std::int64_t count, Rng& rng, Paralela& r) {
     bool tieSecond = tiePending_ && k == 1;
     std::int64_t index;
@@ -126,7 +145,7 @@ class OfferMaker {
       r.kfaktor = tieFactor_;
       r.popust = tieDiscount_;
       r.pddv = tieVat_;
-      r.sort = 2;
+      r.sort = tieSecondSort_;
       tiePending_ = false;
       return true;
     }
@@ -146,14 +165,20 @@ class OfferMaker {
       r.ncena_az = Decimal::fromUnits(cap, 4);
     }
 
-    if (!tieDone_ && count >= 2 && k == 0 && registryCapped(item)) {
+    // The first pair is told apart by its sort values; the second, in
+    // subgroups 2 to 6, is not: the OBR-8 may print it either way round.
+    const bool sameOrder = tieDone_ && !sameOrderTieDone_ && item.subgroup >= 2;
+    if ((!tieDone_ || sameOrder) && count >= 2 && k == 0 && registryCapped(item)) {
+      sameOrderTieDone_ = sameOrder;
+      tieSecondSort_ = sameOrder ? 0 : 2;
       tieDone_ = tiePending_ = true;
       tieMedicine_ = index;
       tiePrice_ = r.ncena_az;
       tieFactor_ = r.kfaktor;
       tieDiscount_ = r.popust;
       tieVat_ = r.pddv;
-      r.sort = 1;
+      r.sort = sameOrder ? 0 : 1;
+      return true;
     }
     return false;
   }
@@ -180,6 +205,9 @@ class OfferMaker {
   bool tieDone_ = false, tiePending_ = false, withdrawnDone_ = false, zeroDone_ = false,
        aboveDone_ = false;
   int cappedSeen_ = 0;
+  int slips_ = 0;
+  bool sameOrderTieDone_ = false;
+  std::int16_t tieSecondSort_ = 2;
   std::int64_t tieMedicine_ = 0;
   Decimal tiePrice_, tieFactor_, tieDiscount_, tieVat_;
 };

@@ -20,14 +20,14 @@ Written writeKupec(const DemoTender&, const std::filesystem::path& folder) {
   return w.finish("buyer (encrypted)");
 }
 
-Written writePonudnik(const DemoTender& t, const std::filesystem::path& folder) {
+Written writePonudnik(const DemoTender&, const std::filesystem::path& folder) {
   RecordWriter w(FileId::Ponudnik, folder);
   const Party& b = bidder();
   auto& r = w.as<Ponudnik>();
   put(r.naziv, b.name);
   put(r.naslov, b.address);
   put(r.posta, b.post);
-  put(r.davcna, t.applicantTax);
+  // The tax number is not entered yet: the bid check asks for it.
   w.add();
   return w.finish("bidder");
 }

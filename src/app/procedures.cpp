@@ -14,4 +14,6 @@ void registerAllProcedures(rt::Program& program) {
   transfer::registerProcedures(program);
 }
 
+void registerCommandLineForms(rt::Program& program) { reports::registerCommandLineForms(program); }
+
 }  // namespace tdx::app

@@ -106,6 +106,7 @@ int runCommand(const Args& args) {
   rt::Program program(session);
   session.setProgram(&program);
   registerAllProcedures(program);
+  registerCommandLineForms(program);
   if (!program.has(proc)) return runUsage(("no procedure " + proc).c_str());
   try {
     program.start(proc, options);

@@ -83,6 +83,10 @@ bool formAppliesCap(const Paralela& offer) {
   return offer.skup.get() == kCappedGroup && offer.posk.get() < kFirstSpecialSubgroup;
 }
 
+bool allowedVatRate(const Decimal& rate) {
+  return rate.isZero() || rate == Decimal::fromUnits(95, 1) || rate == Decimal(22);
+}
+
 std::optional<Overflow> computeDerivedPrices(Paralela& offer, bool netPerUnit) {
   Staging s(offer);
   derive(s, netPerUnit);

@@ -39,6 +39,10 @@ struct Overflow {
 // subgroups from 28 on are special ones without registry medicines.
 bool formAppliesCap(const Paralela& offer);
 
+// The VAT rates an offer may carry: the offer form admits only 0, 9.5 and
+// 22 per cent.
+bool allowedVatRate(const Decimal& rate);
+
 // The two forms of the offer form's cap.
 enum class CapForm {
   Opening,  // when the form opens: a pack price not below the registry price is replaced; a 0 stays

@@ -16,6 +16,18 @@ OfferLine offerLine(const Decimal& quantity, const Paralela& offer) {
   return line;
 }
 
+bool listedOnReport(const Paralela& offer) {
+  const Decimal price = offer.bcena.get();
+  return price > Decimal(0);
+}
+
+std::optional<OfferLine> OfferTotals::offer(const Decimal& quantity, const Paralela& o) {
+  if (!listedOnReport(o)) return std::nullopt;
+  OfferLine line = offerLine(quantity, o);
+  add(line);
+  return line;
+}
+
 void OfferTotals::add(const OfferLine& line) {
   if (line.counted) ++counted_;
   // A withdrawn line after the counted one passes here too and adds its 0.

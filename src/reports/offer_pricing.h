@@ -8,6 +8,8 @@
 // not withdrawn one: the hospital buys that one. Later offers are printed
 // so the buyer sees the alternatives, and add nothing.
 
+#include <optional>
+
 #include "records/decimal.h"
 #include "records/layouts.h"
 
@@ -25,18 +27,33 @@ struct OfferLine {
 // PAR:NCENA, whatever net price is shown; a withdrawn offer is worth 0.
 OfferLine offerLine(const Decimal& quantity, const Paralela& offer);
 
+// Does the report print this offer under its item? Offers that sort
+// before a zero price and order (a negative price) are never read, and a
+// zero price is passed over.
+bool listedOnReport(const Paralela& offer);
+
+// The totals of one subgroup as the report adds them up. The report and
+// the bid check both feed their offers through offer(), so that the final
+// value the check shows is the one the report prints.
 class OfferTotals {
  public:
   // A new item: none of its offers is counted yet.
   void startItem() { counted_ = 0; }
-  // An offer line printed for the current item.
-  void add(const OfferLine& line);
+  // The next offer of the current item, in key order (gross unit price,
+  // then order value): its line, added to the totals, when the report
+  // prints it; nullopt when it does not.
+  std::optional<OfferLine> offer(const Decimal& quantity, const Paralela& offer);
+  // Does the current item add to the final value (a positive price, not
+  // withdrawn, among its offers so far)?
+  bool itemCounted() const { return counted_ > 0; }
 
   const Decimal& withoutVat() const { return withoutVat_; }
   const Decimal& vat() const { return vat_; }
   const Decimal& withVat() const { return withVat_; }
 
  private:
+  void add(const OfferLine& line);
+
   int counted_ = 0;
   Decimal withoutVat_, vat_, withVat_;
 };

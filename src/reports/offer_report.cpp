@@ -36,13 +36,6 @@ template <int N>
 Value text(const Str<N>& s) { return s.utf8(); }
 Value number(std::int64_t v) { return Decimal(static_cast<long long>(v)); }
 
-// Offers of an item that sort before a zero price and order (negative
-// prices) are not read.
-bool beforeStart(const Paralela& o) {
-  const Decimal price = o.bcena.get();
-  return price < Decimal(0) || (price.isZero() && o.sort.get() < 0);
-}
-
 class OfferReport final : public rt::Procedure, private ReportJob {
  public:
   using Procedure::Procedure;
@@ -135,8 +128,8 @@ class OfferReport final : public rt::Procedure, private ReportJob {
     if (!lookUp(pod)) return;
 
     // The item's offers in key order: the first is the one the item line
-    // names; reading on, those that sort before a zero price are passed
-    // over. Only this item's offers: the same code may begin the next lot.
+    // names; reading on, the totals pass over those the report does not
+    // print. Only this item's offers: the same code may begin the next lot.
     const FileDef& def = fileDef(FileId::Paralela);
     ViewReader offers(ctx().file(FileId::Paralela), Key::PAR_KSKLOP,
                       {Condition::eq(def.findField("SKUP"), pod.skup.get()),
@@ -153,8 +146,7 @@ class OfferReport final : public rt::Procedure, private ReportJob {
     totals_.startItem();
     for (; have; have = readOffer(offers)) {
       const Paralela& o = offer_.as<Paralela>();
-      if (beforeStart(o) || o.bcena.isZero()) continue;
-      printOffer(pod, o);
+      if (auto line = totals_.offer(pod.koli.get(), o)) printOffer(o, *line);
     }
   }
 
@@ -234,9 +226,7 @@ class OfferReport final : public rt::Procedure, private ReportJob {
     report_->print(offerReportBands().item, values);
   }
 
-  void printOffer(const Podatki& pod, const Paralela& o) {
-    const OfferLine line = offerLine(pod.koli.get(), o);
-    totals_.add(line);
+  void printOffer(const Paralela& o, const OfferLine& line) {
     Value values[obr8::OfferValues];
     values[obr8::RegistryCode] = text(o.idzdr);
     values[obr8::ProtectedName] = text(o.imezd);

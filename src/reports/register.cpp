@@ -1,5 +1,6 @@
 #include "reports/register.h"
 
+#include "reports/bid_check_procedures.h"
 #include "reports/brzdravnet.h"
 #include "reports/csv_offers_browser.h"
 #include "reports/offer_report.h"
@@ -15,6 +16,9 @@ void registerProcedures(rt::Program& program) {
   program.add("reparalela", makeParallelReport);
   program.add("preveripakiranje", makePackagingCheck);
   program.add("brparalelacsv", makeBrparalelacsv);
+  program.add("rekontrola", makeBidCheckWindow);
 }
+
+void registerCommandLineForms(rt::Program& program) { program.add("rekontrola", makeBidCheckCommand); }
 
 }  // namespace tdx::reports

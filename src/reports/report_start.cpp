@@ -10,11 +10,9 @@
 
 namespace tdx::reports {
 
-namespace {
-
-void applyOption(rt::Procedure& p, const char* name, const char* what, std::int16_t& into) {
+std::optional<std::int16_t> numberOption(rt::Procedure& p, const char* name, const char* what) {
   auto it = p.options().find(name);
-  if (it == p.options().end()) return;
+  if (it == p.options().end()) return std::nullopt;
   const std::string& text = it->second;
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -24,14 +22,12 @@ void applyOption(rt::Procedure& p, const char* name, const char* what, std::int1
     p.ui().message(rt::Message{"Opozorilo", why, rt::Icon::Stop});
     throw rt::ProgramEnd(2, why);
   }
-  into = static_cast<std::int16_t>(value);
+  return static_cast<std::int16_t>(value);
 }
 
-}  // namespace
-
 void applyGroupOptions(rt::Procedure& procedure) {
-  applyOption(procedure, "group", "Skupina", procedure.g().psk);
-  applyOption(procedure, "subgroup", "Podskupina", procedure.g().pps);
+  if (auto group = numberOption(procedure, "group", "Skupina")) procedure.g().psk = *group;
+  if (auto subgroup = numberOption(procedure, "subgroup", "Podskupina")) procedure.g().pps = *subgroup;
 }
 
 pic::Date today() {

@@ -21,6 +21,8 @@ class ViewReader {
   // The next record into `into`. False at the end (error EndOfFile) or
   // when reading failed (any other error).
   bool next(RecordBuffer& into);
+  // Where the record last read stands in its file.
+  Position position() const { return at_ > 0 && at_ <= rows_.size() ? rows_[at_ - 1].position() : Position{}; }
   const err::Error& error() const { return error_; }
 
  private:

@@ -100,6 +100,7 @@ void ItemsBrowser::updateStates(Window& w) {
   w.setEnabled(kInsert, haveItem_);
   w.setEnabled(kLocator, !items_->empty());
   w.setEnabled(kPrint, ctx().session().program().has("rescenami"));
+  w.setEnabled(kCheck, ctx().session().program().has("rekontrola"));
 }
 
 void ItemsBrowser::refresh(Window& w) {
@@ -217,6 +218,15 @@ void ItemsBrowser::startPrinting(Window& w, const char* procedure) {
   refresh(w);
 }
 
+// The check of the subgroup shown (the highlighted item's).
+void ItemsBrowser::startCheck(Window& w) {
+  items_->makeCurrent();
+  const std::int16_t group = haveItem_ ? item_.group : g().psk, subgroup = haveItem_ ? item_.subgroup : g().pskup;
+  ctx().session().program().start("rekontrola",
+                                  {{"group", std::to_string(group)}, {"subgroup", std::to_string(subgroup)}});
+  refresh(w);
+}
+
 void ItemsBrowser::leave(Window* w) {
   if (ended()) return;
   if (w && w->isOpen()) w->close();
@@ -274,6 +284,7 @@ void ItemsBrowser::onEvent(Window& w, const Event& e) {
       else if (e.label == kBidder) bidder(w);
       else if (e.label == kParallels) startPrinting(w, "brparalela");
       else if (e.label == kPrint) startPrinting(w, "rescenami");
+      else if (e.label == kCheck) startCheck(w);
       else if (e.label == kClose) leave(&w);
       break;
     case K::Alert:

@@ -29,6 +29,7 @@ inline constexpr const char* kDelete = "?DELETE";
 inline constexpr const char* kBidder = "?PRIJAVITELJ";
 inline constexpr const char* kParallels = "?PARALELE";
 inline constexpr const char* kPrint = "?IZPIS1";
+inline constexpr const char* kCheck = "?KONTROLA";
 inline constexpr const char* kClose = "?CLOSE";
 inline constexpr const char* kWithdrawn = "?LOC:ODSTOP";
 inline constexpr const char* kWithdrawnText = "Odstop od ponudbe!";  // Windows-1250 and UTF-8 alike
@@ -62,6 +63,7 @@ class ItemsBrowser : public rt::Procedure, public rt::WindowEvents {
   void remove(rt::Window& w);
   void bidder(rt::Window& w);
   void startPrinting(rt::Window& w, const char* procedure);
+  void startCheck(rt::Window& w);
   void listError(const rt::BrowseError& e, const char* file);
   void leave(rt::Window* w);
 

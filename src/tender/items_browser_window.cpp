@@ -148,6 +148,8 @@ WindowSpec ItemsBrowser::windowSpec() {
   cs.back().hidden = cs.back().disabled = true;
   cs.push_back(button(kPrint, "Izpis s cenami (OBR-8)", "", "Specifikacija ponudbe s cenami-OBR-8", {334, 200, 100, 16}));
   cs.back().disabled = !c.session().program().has("rescenami");
+  cs.push_back(button(kCheck, "Kontrola ponudbe", "", "Kontrola ponudbe pred oddajo", {438, 200, 80, 16}));
+  cs.back().disabled = !c.session().program().has("rekontrola");
   cs.push_back(button(kClose, "&Nazaj", "WACLOSE.ICO", "Zapri okno", {582, 200, 60, 16}));
 
   auto offers = control(ControlKind::List, kOffers, {4, 220, 638, 82});

@@ -2,17 +2,17 @@
 
 #include <string>
 
+#include "records/medicine_index.h"
 #include "runtime/batch_run.h"
 #include "runtime/context.h"
 #include "runtime/error_text.h"
 #include "runtime/pictures.h"
 #include "runtime/ui.h"
-#include "transfer/medicine_index.h"
 
 namespace tdx::transfer {
 
 const Zdravnet* findMedicine(rt::Context& ctx, MedicineIndex& registry, std::string_view idzdr) {
-  if (!registry.loaded() && !registry.load(ctx)) ctx.ui().stopBox(rt::runtimeErrorText(registry.error()));
+  if (!registry.loaded() && !registry.load(ctx.file(FileId::Zdravnet))) ctx.ui().stopBox(rt::runtimeErrorText(registry.error()));
   return registry.find(idzdr);
 }
 

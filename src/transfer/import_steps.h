@@ -10,14 +10,16 @@
 #include "records/layouts.h"
 #include "transfer/offer_rows.h"
 
+namespace tdx {
+class MedicineIndex;
+}  // namespace tdx
+
 namespace tdx::rt {
 class Context;
 class BatchRun;
 }  // namespace tdx::rt
 
 namespace tdx::transfer {
-
-class MedicineIndex;
 
 // The registry's medicine of a working code, from the registry read once
 // per run (on the first call), or nullptr when it has none. A registry that

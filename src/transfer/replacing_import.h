@@ -12,9 +12,9 @@
 #include <string>
 
 #include "records/catalogue.h"
+#include "records/medicine_index.h"
 #include "runtime/batch_procedure.h"
 #include "transfer/change_log.h"
-#include "transfer/medicine_index.h"
 #include "transfer/new_offers_file.h"
 
 namespace tdx::transfer {

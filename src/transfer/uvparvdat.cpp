@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "records/medicine_index.h"
 #include "records/price_rules.h"
 #include "runtime/batch_procedure.h"
 #include "runtime/context.h"
@@ -19,7 +20,6 @@
 #include "transfer/exchange_names.h"
 #include "transfer/export_steps.h"
 #include "transfer/import_steps.h"
-#include "transfer/medicine_index.h"
 #include "transfer/imports.h"
 #include "transfer/offer_of_row.h"
 #include "transfer/offer_rows.h"

@@ -1,8 +1,9 @@
 #pragma once
-// The registry of medicines as an import looks it up: read once, in one
-// pass, when the run's first row needs it. A run of 100,000 rows names each
+// The registry of medicines as a long run looks it up: read once, in one
+// pass, when the run first needs it. A run over 100,000 offers names each
 // medicine of the registry several times, and one look-up of the store
-// costs as much as reading a dozen records in a row.
+// costs as much as reading a dozen records in a row. The imports and the
+// bid check share it.
 //
 // A working code finds its medicine as key RZDR:KIDZDR finds it: without
 // regard to case (the same folding the key uses), trailing blanks not
@@ -17,15 +18,15 @@
 #include "records/errors.h"
 #include "records/layouts.h"
 
-namespace tdx::rt { class Context; }
+namespace tdx {
 
-namespace tdx::transfer {
+class RecordFile;
 
 class MedicineIndex {
  public:
-  // Reads every record of the context's open registry. False (error()) when
-  // a read failed: the index then holds what was read before.
-  bool load(rt::Context& ctx);
+  // Reads every record of the open registry file. False (error()) when a
+  // read failed: the index then holds what was read before.
+  bool load(RecordFile& registry);
   bool loaded() const { return loaded_; }
   // nullptr when the registry has no medicine of that code.
   const Zdravnet* find(std::string_view idzdr) const;
@@ -40,4 +41,4 @@ class MedicineIndex {
   err::Error error_;
 };
 
-}  // namespace tdx::transfer
+}  // namespace tdx

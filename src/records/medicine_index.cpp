@@ -1,18 +1,17 @@
-#include "transfer/medicine_index.h"
+#include "records/medicine_index.h"
 
 #include "records/cp1250.h"
-#include "runtime/context.h"
+#include "records/store.h"
 
-namespace tdx::transfer {
+namespace tdx {
 
 namespace {
 std::string keyOf(std::string_view idzdr) { return cp1250::collationKey(cp1250::trimRight(idzdr)); }
 }  // namespace
 
-bool MedicineIndex::load(rt::Context& ctx) {
+bool MedicineIndex::load(RecordFile& registry) {
   loaded_ = true;
   error_.clear();
-  RecordFile& registry = ctx.file(FileId::Zdravnet);
   RecordBuffer buf(FileId::Zdravnet);
   if (!registry.setFileOrder()) {
     error_ = registry.error();
@@ -36,4 +35,4 @@ const Zdravnet* MedicineIndex::find(std::string_view idzdr) const {
   return it == byCode_.end() ? nullptr : &medicines_[it->second];
 }
 
-}  // namespace tdx::transfer
+}  // namespace tdx
