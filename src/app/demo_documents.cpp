@@ -183,6 +183,13 @@ std::vector<GuideParagraph> userGuide() {
                     "nazadnje potrjena z gumbom Potrdi."},
       {"?PREVERIPAKIRANJE", "preverjanje, ali se pakiranja ponudb ujemajo z registrom zdravil; neujemanja se zapišejo v "
                             "tabelo zdrndbf.dbf."},
+      {"?KONTROLAPONUDBE", "kontrola ponudbe pred oddajo za celotno ponudbo ali eno podskupino: postavke brez "
+                           "veljavne ponudbe, zdravila, ki jih ni več v registru, cene nad ceno v registru, "
+                           "nedovoljene stopnje DDV in popusti, pakiranja, ki se ne ujemajo z registrom, ponudbe z "
+                           "enako ceno in vrstnim redom ter manjkajoči podatki o ponudniku in kupcu; za vsako "
+                           "podskupino še končna vrednost, kot jo izračuna OBR-8. Dvojni klik ali Enter na ugotovitvi "
+                           "odpre ponudbo (ali podatke o ponudniku); ko jo popravite in potrdite, se postavka preveri "
+                           "znova. Izpis pokaže iste ugotovitve za tisk ali PDF."},
       {"?EXIT", "zapre program (tudi Alt-F4)."},
       {"?PREGLEDINVNOS", "osrednje okno programa: postavke razpisa po sklopih in ponudbe izbrane postavke. Tu ponudbe "
                          "dodajate, spreminjate in brišete, izberete zdravilo iz registra in natisnete specifikacijo "

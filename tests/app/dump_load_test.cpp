@@ -293,7 +293,7 @@ TEST(Demo, DefaultTenderIsPlausible) {
   Table offers = parse(dump(d, "paralela"));
   std::set<std::string> offered;
   std::map<std::string, std::vector<std::pair<Decimal, int>>> pricesOfItem;
-  bool withdrawn = false, zero = false, below = false, above = false;
+  bool withdrawn = false, zero = false, below = false, above = false, unregistered = false;
   for (const auto& row : offers.rows) {
     std::string item = row[offers.col("PAR:SKUP")] + "/" + row[offers.col("PAR:POSK")] + "/" +
                        row[offers.col("PAR:SKLOP")] + "/" + row[offers.col("PAR:SIFR")];
@@ -304,7 +304,14 @@ TEST(Demo, DefaultTenderIsPlausible) {
     withdrawn = withdrawn || sort == 99;
     zero = zero || gross.isZero();
     if (row[offers.col("PAR:SKUP")] == "28" && std::stoi(row[offers.col("PAR:POSK")]) < 28) {
-      Decimal cap = registryPrice.at(row[offers.col("PAR:IDZDR")]);
+      // One offer names a medicine struck from the registry since (the bid
+      // check finds it).
+      auto registered = registryPrice.find(row[offers.col("PAR:IDZDR")]);
+      if (registered == registryPrice.end()) {
+        unregistered = true;
+        continue;
+      }
+      Decimal cap = registered->second;
       Decimal pack = dec(row[offers.col("PAR:NCENA_AZ")]);
       below = below || (cap > Decimal(0) && pack < cap);
       above = above || (cap > Decimal(0) && pack > cap);
@@ -314,6 +321,7 @@ TEST(Demo, DefaultTenderIsPlausible) {
   EXPECT_TRUE(zero);
   EXPECT_TRUE(below);
   EXPECT_TRUE(above);
+  EXPECT_TRUE(unregistered);
   bool tie = std::any_of(pricesOfItem.begin(), pricesOfItem.end(), [](auto& item) {
     for (std::size_t i = 0; i < item.second.size(); ++i)
       for (std::size_t j = i + 1; j < item.second.size(); ++j)
