@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "records/cp1250.h"
-#include "records/price_rules.h"
+#include "bid_tender.h"
 #include "records/store.h"
 #include "report_fixture.h"
 #include "reports/bid_check.h"
@@ -22,94 +21,6 @@
 namespace tdx::reports::test {
 namespace {
 
-std::string cp(std::string_view utf8) { return cp1250::fromUtf8(utf8).value(); }
-
-RecordBuffer medicine(const char* code, const char* price, std::int16_t units) {
-  RecordBuffer b(FileId::Zdravnet);
-  b.clear();
-  Zdravnet& z = b.as<Zdravnet>();
-  z.idzdr = std::string(code);
-  z.imeregistr = cp(std::string("Zdravilo ") + code);
-  z.ncena = D(price);
-  z.kolenote = units;
-  z.enota = cp("tableta");
-  return b;
-}
-
-struct OfferInputs {
-  std::int16_t group = 28, subgroup = 1, lot = 1;
-  std::int32_t code = 100;
-  std::string idzdr = "ABC123";
-  const char* packPrice = "10";
-  const char* vat = "9.5";
-  const char* discount = "0";
-  std::int32_t units = 20;
-  std::int16_t sort = 0;
-};
-
-// An offer with its prices derived as the offer form derives them.
-RecordBuffer priced(const OfferInputs& in) {
-  RecordBuffer b(FileId::Paralela);
-  b.clear();
-  Paralela& p = b.as<Paralela>();
-  p.skup = in.group;
-  p.posk = in.subgroup;
-  p.sklop = in.lot;
-  p.sifr = in.code;
-  p.idzdr = cp(in.idzdr);
-  p.imezd = cp("Zdravilo " + in.idzdr);
-  p.ncena_az = D(in.packPrice);
-  p.pddv = D(in.vat);
-  p.popust = D(in.discount);
-  p.pakiranje = in.units;
-  p.kfaktor = 1;
-  p.sort = in.sort;
-  EXPECT_FALSE(price::computeDerivedPrices(p, true));
-  return b;
-}
-
-struct Tender {
-  std::optional<RecordBuffer> bidder;  // none: the file holds no record
-  std::optional<RecordBuffer> buyer;   // none: there is no buyer file at all
-  Ponudnik& pon() { return bidder->as<Ponudnik>(); }
-  Kupec& kup() { return buyer->as<Kupec>(); }
-  bool registryFile = true;
-  std::vector<RecordBuffer> registry, items, offers;
-};
-
-// Nothing in it to find: every offer valid, at or below the registry
-// price, in the allowed rates, and the cases that look like slips but are
-// not (another group or a special subgroup without the registry, a tie
-// told apart by the order value, a withdrawn offer, an offer of no item, a
-// code registered in another letter case).
-Tender clean() {
-  Tender t;
-  t.bidder.emplace(FileId::Ponudnik);
-  t.bidder->clear();
-  t.pon().naziv = cp("Lekarna Žalec d.o.o.");
-  t.pon().naslov = cp("Savinjska cesta 1");
-  t.pon().posta = cp("3310 Žalec");
-  t.pon().davcna = std::string("12345678");
-  t.buyer.emplace(FileId::Kupec);
-  t.buyer->clear();
-  t.kup().naz01 = cp("Splošna bolnišnica Celje");
-  t.registry = {medicine("ABC123", "12.3456", 20), medicine("FREE00", "0", 10), medicine("LOW001", "5", 20)};
-  t.items = {item(28, 1, 1, 100, "Aspirin"), item(28, 1, 1, 101, "Bisoprolol"), item(28, 28, 1, 200, "Sirup"),
-             item(30, 1, 1, 300, "Sondna hrana")};
-  t.offers = {
-      priced({.code = 100}),
-      priced({.code = 100, .idzdr = "FREE00", .packPrice = "8", .vat = "22", .units = 10}),
-      priced({.code = 100, .vat = "8.5", .sort = 99}),
-      priced({.code = 101, .idzdr = "LOW001", .packPrice = "5", .vat = "0", .discount = "10", .sort = 1}),
-      priced({.code = 101, .idzdr = "LOW001", .packPrice = "5", .vat = "0", .discount = "10", .sort = 2}),
-      priced({.code = 101, .idzdr = "abc123", .packPrice = "12", .units = 30}),
-      priced({.subgroup = 28, .code = 200, .idzdr = "", .packPrice = "30"}),
-      priced({.group = 30, .code = 300, .idzdr = "NUT001", .packPrice = "20", .vat = "22", .units = 1}),
-      priced({.lot = 9, .code = 999, .idzdr = "GONE01", .vat = "8.5"}),
-  };
-  return t;
-}
-
 struct Found {
   FindingKind kind;
   std::int32_t code;  // 0: not about an item
@@ -118,19 +29,7 @@ struct Found {
 
 class BidCheckTest : public ReportTest {
  protected:
-  void write(const Tender& t) {
-    store(FileId::Podatki, t.items);
-    store(FileId::Paralela, t.offers);
-    store(FileId::Pskupine, {});
-    if (t.registryFile) store(FileId::Zdravnet, t.registry);
-    store(FileId::Ponudnik, t.bidder ? std::vector<RecordBuffer>{*t.bidder} : std::vector<RecordBuffer>{});
-    // The buyer's file is sealed, which takes its time: written only when
-    // it changes.
-    const auto kupec = dir.path() / fileDef(FileId::Kupec).diskName;
-    if (!t.buyer) std::filesystem::remove(kupec);
-    else if (!std::filesystem::exists(kupec) || !(writtenBuyer_ == *t.buyer)) store(FileId::Kupec, {*t.buyer});
-    if (t.buyer) writtenBuyer_ = *t.buyer;
-  }
+  void write(const Tender& t) { writeTender(dir.path(), t); }
 
   CheckResult check(CheckScope scope = CheckScope::whole()) {
     rt::Context ctx(session);
@@ -142,8 +41,6 @@ class BidCheckTest : public ReportTest {
     return result ? std::move(*result) : CheckResult{};
   }
 
-  RecordBuffer writtenBuyer_{FileId::Kupec};
-
   static std::vector<Found> found(const CheckResult& r) {
     std::vector<Found> out;
     for (const Finding& f : r.findings) out.push_back({f.kind, f.item ? f.item->code : 0});
@@ -153,7 +50,7 @@ class BidCheckTest : public ReportTest {
 };
 
 TEST_F(BidCheckTest, ACleanTenderGivesNoFindingAndTheTotalsOfEverySubgroup) {
-  write(clean());
+  write(cleanTender());
   const CheckResult r = check();
   EXPECT_EQ(found(r), std::vector<Found>{});
   ASSERT_EQ(r.subgroups.size(), 3u);
@@ -194,7 +91,7 @@ TEST_F(BidCheckTest, EachSlipGivesExactlyItsFinding) {
       {"two offers at the same gross price and order", {{}, {}}, {K::SamePriceAndOrder}},
       {"a withdrawn offer's slips are out of the bid", {{}, {.vat = "8.5", .units = 30, .sort = 99}}, {}},
   };
-  Tender t = clean();
+  Tender t = cleanTender();
   t.pon().davcna.clear();
   t.kup().naz01.clear();
   std::vector<Found> expected = {{K::BidderTaxNumber, 0}, {K::BuyerName, 0}};
@@ -213,9 +110,7 @@ TEST_F(BidCheckTest, EachSlipGivesExactlyItsFinding) {
   std::sort(expected.begin(), expected.end());
   const CheckResult r = check();
   EXPECT_EQ(found(r), expected);
-  for (const Finding& f : r.findings) {
-    if (f.item) EXPECT_FALSE(f.text.empty()) << f.itemName;
-  }
+  for (const Finding& f : r.findings) EXPECT_FALSE(f.text.empty()) << f.itemName;
 }
 
 // What the OBR-8 needs and the hospital supplies, missing altogether.
@@ -247,9 +142,8 @@ TEST_F(BidCheckTest, MissingPartiesAndRegistryAreFindingsNotAHalt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Tender t = clean();
+    Tender t = cleanTender();
     c.slip(t);
-    std::filesystem::remove(dir.path() / fileDef(FileId::Zdravnet).diskName);
     write(t);
     std::vector<Found> expected = c.expected;
     std::sort(expected.begin(), expected.end());
@@ -258,7 +152,7 @@ TEST_F(BidCheckTest, MissingPartiesAndRegistryAreFindingsNotAHalt) {
 }
 
 TEST_F(BidCheckTest, AFindingNamesItsItemAndOfferAndTheScopeLimitsTheItems) {
-  Tender t = clean();
+  Tender t = cleanTender();
   t.offers.push_back(priced({.vat = "8.5"}));
   t.offers.push_back(priced({.group = 30, .code = 300, .idzdr = "NUT001", .discount = "-1", .units = 1}));
   write(t);
