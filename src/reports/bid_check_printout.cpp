@@ -60,10 +60,10 @@ Bands::Bands() {
   line.font(kSmall).line(0, 0, 275, 0, 0.1);
   line.font(kSmallBold).field({2, 0.5, 17, 0}, "@s9");
   line.font(kSmall);
-  line.field({20, 0.5, 6, 0}, "@n02b", Align::Right);
-  line.field({28, 0.5, 7, 0}, "@n02b", Align::Right);
-  line.field({37, 0.5, 8, 0}, "@n03b", Align::Right);
-  line.field({47, 0.5, 14, 0}, "@n08b", Align::Right);
+  line.field({20, 0.5, 6, 0}, "@n_5b", Align::Right);
+  line.field({28, 0.5, 7, 0}, "@n_5b", Align::Right);
+  line.field({37, 0.5, 8, 0}, "@n_5b", Align::Right);
+  line.field({47, 0.5, 14, 0}, "@n_10b", Align::Right);
   line.field({62, 0.5, 54, 0}, "", Align::Left, Flow::Wrap);
   line.field({118, 0.5, 54, 0}, "", Align::Left, Flow::Wrap);
   line.field({174, 0.5, 100, 0}, "", Align::Left, Flow::Wrap);

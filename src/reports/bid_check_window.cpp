@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/cp1250.h"
 #include "reports/bid_check_printout.h"
 #include "reports/bid_check_procedures.h"
 #include "runtime/context.h"
@@ -75,8 +76,26 @@ void BidCheckWindow::showFindings() {
                                               ", opozoril: " + std::to_string(result_.warnings())
                                         : std::string());
   window_->listChanged(kFindings);
+  showDetail();
   updateStates(*window_);
   window_->display();
+}
+
+void BidCheckWindow::showDetail() {
+  const int at = findings_->currentIndex();
+  std::string text;
+  if (at >= 0) {
+    const ShownLine& line = lines_[std::size_t(at)];
+    if (const Finding* f = line.finding) {
+      text = std::string(severityText(f->severity()));
+      if (f->item) text += " | " + itemText(*f);
+      if (!f->offerText.empty()) text += " | ponudba " + f->offerText;
+      text += " | " + f->text;
+    } else {
+      text = subgroupText(*line.totals) + " | " + totalsText(*line.totals);
+    }
+  }
+  detail_ = cp1250::fromUtf8(text).value_or(std::string());
 }
 
 void BidCheckWindow::updateStates(Window& w) {
@@ -244,7 +263,11 @@ void BidCheckWindow::onEvent(Window& w, const Event& e) {
       break;
     case K::NewSelection:
       if (e.label == kScope) scopeChosen(w);
-      else if (e.label == kFindings) updateStates(w);
+      else if (e.label == kFindings) {
+        showDetail();
+        updateStates(w);
+        w.display(kDetail);
+      }
       break;
     case K::Pressed:
       if (e.label == kRun) startCheck(w);

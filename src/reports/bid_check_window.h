@@ -23,6 +23,7 @@ inline constexpr const char* kScope = "?OBSEG";
 inline constexpr const char* kRun = "?PREVERI";
 inline constexpr const char* kCounts = "?POVZETEK";
 inline constexpr const char* kFindings = "?BROWSE:1";
+inline constexpr const char* kDetail = "?LOC:UGOTOVITEV";
 inline constexpr const char* kOpen = "?ODPRI";
 inline constexpr const char* kPrint = "?IZPIS";
 inline constexpr const char* kClose = "?CLOSE";
@@ -45,6 +46,7 @@ class BidCheckWindow : public rt::Procedure, public rt::WindowEvents {
   void loadScopes();
   void showFindings();
   void updateStates(rt::Window& w);
+  void showDetail();
 
   void startCheck(rt::Window& w);
   void checked(std::optional<CheckResult> result);
@@ -67,6 +69,7 @@ class BidCheckWindow : public rt::Procedure, public rt::WindowEvents {
   CheckResult result_;
   bool haveResult_ = false;
   std::vector<ShownLine> lines_;      // the list's rows
+  std::string detail_;                // the highlighted row in full, Windows-1250
   std::shared_ptr<BidCheckRun> run_;
   bool closing_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -96,7 +96,7 @@ WindowSpec BidCheckWindow::windowSpec() {
   WindowSpec w;
   w.title = kTitle;
   w.positionName = "rekontrola";
-  w.width = 560;
+  w.width = 640;
   w.height = 300;
   auto& cs = w.controls;
 
@@ -108,21 +108,28 @@ WindowSpec BidCheckWindow::windowSpec() {
   auto run = control(ControlKind::Button, kRun, {340, 3, 60, 14}, "&Preveri");
   run.tip = "Ponovno preveri izbrani obseg";
   cs.push_back(run);
-  cs.push_back(control(ControlKind::String, kCounts, {406, 6, 150, 10}));
+  cs.push_back(control(ControlKind::String, kCounts, {406, 6, 230, 10}));
 
-  auto list = control(ControlKind::List, kFindings, {4, 22, 552, 250});
+  auto list = control(ControlKind::List, kFindings, {4, 22, 632, 218});
   list.tip = "Ugotovitve kontrole: dvojni klik ali Enter odpre ponudbo";
   list.list = findings_.get();
   cs.push_back(list);
+  // The highlighted finding in full: the list's columns cut long texts.
+  auto detail = control(ControlKind::Text, kDetail, {4, 244, 632, 30});
+  detail.value = bind(detail_, 1000);
+  detail.readOnly = true;
+  detail.skip = true;
+  detail.flat = true;
+  cs.push_back(detail);
 
-  auto openButton = control(ControlKind::Button, kOpen, {4, 278, 60, 16}, "&Odpri");
+  auto openButton = control(ControlKind::Button, kOpen, {4, 280, 60, 16}, "&Odpri");
   openButton.tip = "Odpri ponudbo ali podatke o ponudniku";
   openButton.defaultButton = true;
   cs.push_back(openButton);
-  auto printButton = control(ControlKind::Button, kPrint, {68, 278, 60, 16}, "&Izpis");
+  auto printButton = control(ControlKind::Button, kPrint, {68, 280, 60, 16}, "&Izpis");
   printButton.tip = "Izpis ugotovitev in vrednosti";
   cs.push_back(printButton);
-  auto close = control(ControlKind::Button, kClose, {496, 278, 60, 16}, "&Nazaj");
+  auto close = control(ControlKind::Button, kClose, {576, 280, 60, 16}, "&Nazaj");
   close.icon = "WACLOSE.ICO";
   close.tip = "Zapri okno";
   cs.push_back(close);
@@ -159,9 +166,9 @@ std::unique_ptr<TableBrowse> makeScopeList() {
 
 std::unique_ptr<TableBrowse> makeFindingsList() {
   return std::make_unique<TableBrowse>(
-      std::vector<BrowseColumn>{column("Resnost", 38), column("Sk.", 14, Align::Right), column("Psk.", 16, Align::Right),
-                                column("Sklop", 20, Align::Right), column("Šifra", 32, Align::Right),
-                                column("Postavka", 110), column("Ponudba", 110), column("Ugotovitev", 420)},
+      std::vector<BrowseColumn>{column("Resnost", 34), column("Sk.", 14, Align::Right), column("Psk.", 16, Align::Right),
+                                column("Sklop", 20, Align::Right), column("Šifra", 30, Align::Right),
+                                column("Postavka", 100), column("Ponudba", 100), column("Ugotovitev", 318)},
       rowStyles());
 }
 

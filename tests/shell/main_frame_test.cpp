@@ -188,6 +188,7 @@ TEST_F(MainFrameTest, MenuHasEveryCommandAndGreysThoseWithoutTheirProcedure) {
       {"?IZVOZPODATKIDBF", "&2) Izvoz datoteke Podatki.dat v Excel", false},
       {"?UVOZPARALELACSVZBRISANJEM", "&B) Uvoz cen iz paralela.csv-Z BRISANJEM", false},
       {"?PONUDNIK", "&9) Podatki o prijavitelju/ponudniku", true},
+      {"?KONTROLAPONUDBE", "&C) Kontrola ponudbe pred oddajo", false},
       {"?EXIT", "&X) Izhod", true},
       {"?PREGLEDINVNOS", "&2) Pregled podatkov in vnos sprememb", false},
       {"?PREPISCENIKANAUSB", "&3) Priprava podatkov za eJN", true},
@@ -208,6 +209,8 @@ TEST_F(MainFrameTest, MenuHasEveryCommandAndGreysThoseWithoutTheirProcedure) {
   EXPECT_EQ(f->menuItem("?EXIT")->icon, "Preklicc.ico");
   EXPECT_EQ(f->menuItem("?PONUDNIK")->icon, "help.ico");
   EXPECT_EQ(f->menuItem("?PONUDNIK")->message, "Vnos podatkov o prijavitelju/ponudniku");
+  EXPECT_EQ(f->menuItem("?KONTROLAPONUDBE")->message,
+            "Kontrola ponudbe pred oddajo: kaj jo dela nepopolno, neveljavno ali dražjo");
   // A greyed command does nothing, and opens no placeholder.
   EXPECT_FALSE(f->press("?IZVOZPODATKIDBF"));
   EXPECT_EQ(host.windows().size(), 1u);

@@ -212,6 +212,19 @@ TEST_F(ItemsBrowserTest, PrintButtonIsGreyedUntilTheReportExists) {
   EXPECT_FALSE(w.visible("?TAB2"));
 }
 
+// "Kontrola ponudbe" checks the subgroup the browser shows.
+TEST_F(ItemsBrowserTest, TheCheckButtonOpensTheCheckOnTheSubgroupShown) {
+  tender();
+  auto& w = open();
+  ASSERT_TRUE(w.enabled(kCheck));
+  ASSERT_TRUE(w.press(kCheck));
+  auto* check = host().find("rekontrola");
+  ASSERT_NE(check, nullptr);
+  auto* scope = check->list("?OBSEG");
+  ASSERT_NE(scope, nullptr);
+  EXPECT_EQ(scope->cell(scope->current(), 0), "Skupina 28, podskupina 1 (Zdravila)");
+}
+
 TEST_F(ItemsBrowserTest, CloseRequestOfTheFrameEndsTheBrowser) {
   tender();
   open();
