@@ -59,6 +59,9 @@ class BidCheckCommand final : public rt::Procedure {
     const int errors = result.errors(), warnings = result.warnings();
     const std::string counts = "napak " + std::to_string(errors) + ", opozoril " + std::to_string(warnings) + ".";
     if (errors > 0) say("Napaka", "Ponudba ni pripravljena za oddajo: " + counts);
+    // A scope without items (a mistyped group) checked nothing: no
+    // submission may pass on it.
+    else if (result.subgroups.empty()) say("Opozorilo", scopeText(scope_) + " nima nobene postavke: ničesar ni bilo mogoče preveriti.");
     else say("Obvestilo", "Ponudba je pripravljena za oddajo: " + counts);
 
     try {

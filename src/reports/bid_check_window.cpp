@@ -61,10 +61,11 @@ void BidCheckWindow::checked(std::optional<CheckResult> result) {
     leave(nullptr);
     return;
   }
-  if (result) {
-    result_ = std::move(*result);
-    haveResult_ = true;
-  }
+  // A cancelled check shows nothing: half a list would pass for the
+  // whole of it.
+  cancelled_ = !result;
+  result_ = result ? std::move(*result) : CheckResult{};
+  haveResult_ = bool(result);
   showFindings();
 }
 
@@ -72,9 +73,10 @@ void BidCheckWindow::showFindings() {
   lines_ = shownInOrder(result_);
   findings_->setRows(findingRows(lines_));
   if (!window_ || !window_->isOpen()) return;
-  window_->setText(kCounts, haveResult_ ? "Napak: " + std::to_string(result_.errors()) +
-                                              ", opozoril: " + std::to_string(result_.warnings())
-                                        : std::string());
+  window_->setText(kCounts, cancelled_    ? std::string("Kontrola je bila prekinjena.")
+                            : haveResult_ ? "Napak: " + std::to_string(result_.errors()) +
+                                                ", opozoril: " + std::to_string(result_.warnings())
+                                          : std::string());
   window_->listChanged(kFindings);
   showDetail();
   updateStates(*window_);

@@ -67,7 +67,7 @@ class BidCheckWindow : public rt::Procedure, public rt::WindowEvents {
   std::vector<CheckScope> scopes_;    // the drop list's entries
   std::vector<std::string> scopeNames_;
   CheckResult result_;
-  bool haveResult_ = false;
+  bool haveResult_ = false, cancelled_ = false;
   std::vector<ShownLine> lines_;      // the list's rows
   std::string detail_;                // the highlighted row in full, Windows-1250
   std::shared_ptr<BidCheckRun> run_;

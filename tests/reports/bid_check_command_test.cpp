@@ -80,6 +80,10 @@ TEST_F(BidCheckCommandTest, TheExitStatusGatesTheSubmissionOnErrorsAlone) {
   r = run({"--group", "30"});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(r.out.find("Skupina 28"), std::string::npos) << r.out;
+  // A group without items checked nothing: no pass.
+  r = run({"--group", "31"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(lastLine(r.out), "Opozorilo: Skupina 31 nima nobene postavke: ničesar ni bilo mogoče preveriti.");
 }
 
 TEST_F(BidCheckCommandTest, OptionsThatSayNothingSensibleAreRefused) {

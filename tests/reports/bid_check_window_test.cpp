@@ -144,6 +144,24 @@ TEST_F(BidCheckWindowTest, AFindingOpenedFixedInTheOfferFormDisappearsFromTheLis
   EXPECT_NE(*totals, totalsBefore);
 }
 
+// "&Prekini" on the progress window: no list at all rather than part of
+// one; "&Preveri" checks again.
+TEST_F(BidCheckWindowTest, ACancelledCheckShowsNothingAndCanBeRunAgain) {
+  Tender t = cleanTender();
+  t.offers.push_back(priced({.packPrice = "9", .vat = "8.5"}));
+  writeTender(dir.path(), t);
+  ui.cancelAfterTicks(0);
+  HeadlessWindow& w = open();
+  EXPECT_EQ(w.text(kCounts), "Kontrola je bila prekinjena.");
+  EXPECT_EQ(w.list(kFindings)->rows(), 0);
+  EXPECT_FALSE(w.enabled(kOpen));
+  EXPECT_FALSE(w.enabled(kPrint));
+  ASSERT_TRUE(w.press(kRun));
+  EXPECT_EQ(w.text(kCounts), "Napak: 1, opozoril: 0");
+  EXPECT_EQ(ui.progressLog().front(), "title: Kontrola ponudbe");
+  EXPECT_EQ(ui.progressLog().back(), "percent: 100% Completed");
+}
+
 TEST_F(BidCheckWindowTest, TheBidderFindingOpensTheBidderForm) {
   Tender t = cleanTender();
   t.pon().davcna.clear();
