@@ -93,6 +93,22 @@ class BidCheck {
 BidCheckFiles useCheckFiles(rt::Context& ctx);
 void releaseCheckFiles(rt::Context& ctx, BidCheckFiles files);
 
+// The check's files for a scope: a window holds them only while it reads,
+// so that the eJN copy and the replacing imports, which need the offers to
+// themselves, are not refused for a window that only shows findings.
+class CheckFilesUse {
+ public:
+  explicit CheckFilesUse(rt::Context& ctx) : ctx_(&ctx), files_(useCheckFiles(ctx)) {}
+  ~CheckFilesUse() { releaseCheckFiles(*ctx_, files_); }
+  CheckFilesUse(const CheckFilesUse&) = delete;
+  CheckFilesUse& operator=(const CheckFilesUse&) = delete;
+  const BidCheckFiles& files() const { return files_; }
+
+ private:
+  rt::Context* ctx_;
+  BidCheckFiles files_;
+};
+
 // The findings about the bidder and the buyer alone (after the bidder
 // form). False when reading failed; `failure` then tells why.
 bool checkPartiesOf(rt::Context& ctx, BidCheckFiles files, std::vector<Finding>& out,

@@ -29,8 +29,6 @@ void BidCheckWindow::begin() {
   scope_ = scopeFromOptions(*this);
   // The drop list has no entry for a group alone.
   if (!scope_.subgroup) scope_ = CheckScope::whole();
-  files_ = useCheckFiles(ctx());
-  used_ = true;
   scopeList_ = makeScopeList();
   findings_ = makeFindingsList();
   loadScopes();
@@ -48,7 +46,8 @@ void BidCheckWindow::startCheck(Window& w) {
   if (run_) return;
   w.setText(kCounts, "Poteka kontrola ...");
   auto alive = alive_;
-  run_ = std::make_shared<BidCheckRun>(ctx(), scope_, files_, [this, alive](std::optional<CheckResult> r) {
+  files_.emplace(ctx());
+  run_ = std::make_shared<BidCheckRun>(ctx(), scope_, files_->files(), [this, alive](std::optional<CheckResult> r) {
     if (*alive) checked(std::move(r));
   });
   updateStates(w);
@@ -57,6 +56,7 @@ void BidCheckWindow::startCheck(Window& w) {
 
 void BidCheckWindow::checked(std::optional<CheckResult> result) {
   run_.reset();
+  files_.reset();
   if (closing_) {
     leave(nullptr);
     return;
@@ -139,6 +139,7 @@ void BidCheckWindow::open(Window& w) {
 // form reads the item from the shared selection variables, as it does
 // when the items browser calls it.
 void BidCheckWindow::openOffer(const Finding& f) {
+  FileUse use(ctx(), FileId::Paralela);
   RecordBuffer& offer = ctx().buf(FileId::Paralela);
   if (f.offer) {
     RecordFile& file = ctx().file(FileId::Paralela);
@@ -163,6 +164,7 @@ void BidCheckWindow::openOffer(const Finding& f) {
 }
 
 void BidCheckWindow::publishItem(const ItemKey& key) {
+  FileUse use(ctx(), FileId::Podatki);
   RecordBuffer item(FileId::Podatki);
   item.clear();
   Podatki& p = item.as<Podatki>();
@@ -181,6 +183,7 @@ void BidCheckWindow::publishItem(const ItemKey& key) {
 }
 
 void BidCheckWindow::openBidder() {
+  FileUse use(ctx(), FileId::Ponudnik);
   RecordFile& file = ctx().file(FileId::Ponudnik);
   RecordBuffer& bidder = ctx().buf(FileId::Ponudnik);
   bidder.clear();
@@ -195,7 +198,8 @@ void BidCheckWindow::openBidder() {
 // the subgroup's totals take the place of those shown.
 void BidCheckWindow::recheck(const ItemKey& key) {
   std::optional<std::pair<err::Error, FileId>> failure;
-  auto fresh = runBidCheck(ctx(), CheckScope::of(key.group, key.subgroup), files_, &failure);
+  CheckFilesUse files(ctx());
+  auto fresh = runBidCheck(ctx(), CheckScope::of(key.group, key.subgroup), files.files(), &failure);
   if (!fresh) {
     standardWarning(ctx(), 35, failure->first, shortName(failure->second));
     return;
@@ -216,7 +220,8 @@ void BidCheckWindow::recheck(const ItemKey& key) {
 void BidCheckWindow::recheckParties() {
   std::vector<Finding> parties;
   std::optional<std::pair<err::Error, FileId>> failure;
-  if (!checkPartiesOf(ctx(), files_, parties, failure)) {
+  CheckFilesUse files(ctx());
+  if (!checkPartiesOf(ctx(), files.files(), parties, failure)) {
     standardWarning(ctx(), 35, failure->first, shortName(failure->second));
     return;
   }
@@ -231,7 +236,8 @@ void BidCheckWindow::print() {
   const int at = scopeList_->currentIndex();
   const std::string name = at >= 0 ? scopeNames_[std::size_t(at)] : std::string();
   try {
-    const PrintoutHeading heading = printoutHeading(ctx(), files_, scopeText(scope_, name));
+    CheckFilesUse files(ctx());
+    const PrintoutHeading heading = printoutHeading(ctx(), files.files(), scopeText(scope_, name));
     ui().preview(bidCheckPrintout(result_, heading), "Kontrola ponudbe.pdf");
   } catch (const report::NoFonts& e) {
     ui().stopBox(e.what());
@@ -250,8 +256,6 @@ void BidCheckWindow::leave(Window* w) {
     run_->requestStop();
     return;
   }
-  if (used_) releaseCheckFiles(ctx(), files_);
-  used_ = false;
   ctx().globalResponse = resp::Completed;
   end();
 }

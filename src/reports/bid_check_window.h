@@ -7,6 +7,7 @@
 // the list checks that item's subgroup again.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,7 @@ class BidCheckWindow : public rt::Procedure, public rt::WindowEvents {
   void print();
   void leave(rt::Window* w);
 
-  BidCheckFiles files_;
-  bool used_ = false;
+  std::optional<CheckFilesUse> files_;  // while a check runs
   CheckScope scope_;
   std::vector<CheckScope> scopes_;    // the drop list's entries
   std::vector<std::string> scopeNames_;

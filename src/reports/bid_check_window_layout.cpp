@@ -140,6 +140,7 @@ WindowSpec BidCheckWindow::windowSpec() {
 }
 
 void BidCheckWindow::loadScopes() {
+  FileUse use(ctx(), FileId::Pskupine);
   scopes_ = {CheckScope::whole()};
   scopeNames_ = {{}};
   std::vector<TableRow> rows{{{scopeText(CheckScope::whole())}, -1, "*"}};

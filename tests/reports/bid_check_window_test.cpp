@@ -175,6 +175,12 @@ TEST_F(BidCheckWindowTest, TheBidderFindingOpensTheBidderForm) {
   ASSERT_TRUE(w.press(kOpen));
   EXPECT_EQ(rowOf(w, "Ponudnik nima"), -1);
   EXPECT_EQ(w.text(kCounts), "Napak: 0, opozoril: 0");
+  // Between checks the window holds no file: the eJN copy and the
+  // replacing imports may have them to themselves.
+  for (FileId id : {FileId::Paralela, FileId::Podatki, FileId::Ponudnik, FileId::Zdravnet}) {
+    RecordFile f(fileDef(id), dir.path());
+    EXPECT_TRUE(f.open(OpenMode::exclusive())) << fileDef(id).diskName;
+  }
 }
 
 TEST_F(BidCheckWindowTest, TheDropListChoosesTheScopeAndThePrintoutCarriesTheFindings) {
