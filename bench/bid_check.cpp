@@ -12,7 +12,8 @@
 //   printout the page model of the printout of those findings.
 //
 // Prints the figures, the ratio of each to the reading, and the peak memory
-// of the process (VmHWM) after the check and after the printout.
+// of the process (VmHWM) after the reading (the demo written), the check
+// and the printout.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -85,6 +86,8 @@ void BM_Reading(benchmark::State& state) {
     benchmark::DoNotOptimize(read);
     if (read != std::size_t(kItems + kOffers + kRegistry)) state.SkipWithError("not every record was read");
   }
+  // The demo's writers have run by now: what the check adds is above this.
+  peakMiB["reading"] = double(peakKiB()) / 1024;
 }
 
 void BM_Check(benchmark::State& state) {
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
   show("reading only (baseline)", "BM_Reading", "");
   show("the check (progress run, all rules)", "BM_Check", "(target under 2 s)");
   show("printout page model", "BM_Printout", "");
-  for (const auto& [what, mib] : peakMiB) std::printf("  peak memory after the %-14s %9.1f MiB\n", what.c_str(), mib);
+  for (const char* what : {"reading", "check", "printout"})
+    if (peakMiB.count(what)) std::printf("  peak memory after the %-14s %9.1f MiB\n", what, peakMiB[what]);
   return 0;
 }
