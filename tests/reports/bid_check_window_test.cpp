@@ -144,6 +144,22 @@ TEST_F(BidCheckWindowTest, AFindingOpenedFixedInTheOfferFormDisappearsFromTheLis
   EXPECT_NE(*totals, totalsBefore);
 }
 
+// What the finding says to do: open the offer and confirm it; the form caps
+// the pack price at today's registry price.
+TEST_F(BidCheckWindowTest, APriceAboveTheRegistryIsMendedByConfirmingTheOffer) {
+  Tender t = cleanTender();
+  t.offers.push_back(priced({.packPrice = "13"}));
+  writeTender(dir.path(), t);
+  HeadlessWindow& w = open();
+  const int above = rowOf(w, "Cena pakiranja 13,0000 € je nad ceno v registru 12,3456 €");
+  ASSERT_GE(above, 0);
+  highlight(w, above);
+  host().onOpen("upparalela", [](HeadlessWindow& f) { f.press(tender::form::kOk); });
+  ASSERT_TRUE(w.press(kOpen));
+  EXPECT_EQ(rowOf(w, "Cena pakiranja"), -1);
+  EXPECT_EQ(w.text(kCounts), "Napak: 0, opozoril: 0");
+}
+
 // "&Prekini" on the progress window: no list at all rather than part of
 // one; "&Preveri" checks again.
 TEST_F(BidCheckWindowTest, ACancelledCheckShowsNothingAndCanBeRunAgain) {
