@@ -1,4 +1,4 @@
-// RecordFile: opening, creating and closing a record file, rebuilding its
+// SqliteFile: opening, creating and closing a record file, rebuilding its
 // keys and copying it (store_read.cpp reads, store_write.cpp writes).
 #include "records/store.h"
 
@@ -180,7 +180,7 @@ void clearStaleJournal(sqlite3* db, const fs::path& file) {
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
 }
 
-err::Error openImpl(RecordFile::Impl& s, const fs::path& file, LockKind kind, bool readOnly,
+err::Error openImpl(SqliteFile::Impl& s, const fs::path& file, LockKind kind, bool readOnly,
                     std::string_view password, bool checkKeys) {
   const FileDef& def = s.schema.def();
   FileLock lock;
@@ -231,7 +231,7 @@ err::Error openImpl(RecordFile::Impl& s, const fs::path& file, LockKind kind, bo
   return {};
 }
 
-err::Error closeImpl(RecordFile::Impl& s) {
+err::Error closeImpl(SqliteFile::Impl& s) {
   err::Error e;
   if (s.inTransaction) {
     int rc = exec(s.handle(), "COMMIT");
@@ -258,21 +258,21 @@ err::Error closeImpl(RecordFile::Impl& s) {
 
 }  // namespace
 
-RecordFile::RecordFile(const FileDef& def, fs::path folder)
-    : def_(&def), folder_(std::move(folder)), impl_(std::make_unique<Impl>(def)) {}
+SqliteFile::SqliteFile(const FileDef& def, fs::path folder)
+    : FileBackend(def), folder_(std::move(folder)), impl_(std::make_unique<Impl>(def)) {}
 
-RecordFile::~RecordFile() {
+SqliteFile::~SqliteFile() {
   if (impl_ && impl_->db) closeImpl(*impl_);
 }
 
-fs::path RecordFile::path() const {
+fs::path SqliteFile::path() const {
   if (impl_->db) return impl_->file;
   return resolve(folder_, def_->diskName);
 }
 
-bool RecordFile::isOpen() const { return impl_->db != nullptr; }
+bool SqliteFile::isOpen() const { return impl_->db != nullptr; }
 
-bool RecordFile::open(OpenMode mode, std::string_view password) {
+bool SqliteFile::open(OpenMode mode, std::string_view password) {
   if (impl_->db) {
     error_ = err::Error::of(err::AlreadyOpen);
     return false;
@@ -294,7 +294,7 @@ bool RecordFile::open(OpenMode mode, std::string_view password) {
   return !error_;
 }
 
-bool RecordFile::create(std::string_view password) {
+bool SqliteFile::create(std::string_view password) {
   if (impl_->db) {
     error_ = err::Error::of(err::FileLocked);
     return false;
@@ -332,7 +332,7 @@ bool RecordFile::create(std::string_view password) {
   return !error_;
 }
 
-bool RecordFile::close() {
+bool SqliteFile::close() {
   if (!impl_->db) {
     error_.clear();
     return true;
@@ -344,7 +344,7 @@ bool RecordFile::close() {
 
 namespace {
 
-err::Error buildImpl(RecordFile::Impl& s, const fs::path& folder, const KeyPlan* only) {
+err::Error buildImpl(SqliteFile::Impl& s, const fs::path& folder, const KeyPlan* only) {
   bool temporary = !s.db;
   if (temporary) {
     std::error_code ec;
@@ -370,12 +370,12 @@ err::Error buildImpl(RecordFile::Impl& s, const fs::path& folder, const KeyPlan*
 
 }  // namespace
 
-bool RecordFile::build() {
+bool SqliteFile::build() {
   error_ = buildImpl(*impl_, folder_, nullptr);
   return !error_;
 }
 
-bool RecordFile::build(Key key) {
+bool SqliteFile::build(Key key) {
   const KeyPlan* plan = impl_->schema.key(key);
   if (!plan) {
     error_ = noSuchKey(*def_);
@@ -385,7 +385,7 @@ bool RecordFile::build(Key key) {
   return !error_;
 }
 
-bool RecordFile::copyTo(const fs::path& folder) {
+bool SqliteFile::copyTo(const fs::path& folder) {
   auto& s = *impl_;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
@@ -434,7 +434,7 @@ bool RecordFile::copyTo(const fs::path& folder) {
   return !error_;
 }
 
-bool RecordFile::send(std::string_view command) {
+bool SqliteFile::send(std::string_view command) {
   auto eq = command.find('=');
   std::string name(cp1250::trimLeft(cp1250::trimRight(command.substr(0, eq))));
   for (auto& c : name) c = char(cp1250::upper((unsigned char)c));
@@ -446,12 +446,6 @@ bool RecordFile::send(std::string_view command) {
   }
   error_ = driverSays("unknown driver command " + std::string(command));
   return false;
-}
-
-bool recordFileExists(const FileDef& def, const fs::path& folder) {
-  bool exists = false;
-  resolve(folder, def.diskName, &exists);
-  return exists;
 }
 
 }  // namespace tdx

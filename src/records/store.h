@@ -1,17 +1,20 @@
 #pragma once
-// The store: record files on SQLite.
+// The store: the record files of a tender, behind one interface.
 //
-// Each record file is one SQLite database under its disk name in the working
-// folder ("podatki.dat", "zdravnet.tps", ...), one table with a column per
-// field (texts as readable UTF-8, decimals as integers scaled by their
-// places), keys as real indexes in the declared order and attributes, and a
-// hidden revision per record for change detection. Rollback-journal mode, so
-// a closed file is one file.
+// By default each record file is one SQLite database under its disk name in
+// the working folder ("podatki.dat", "zdravnet.tps", ...), one table with a
+// column per field (texts as readable UTF-8, decimals as integers scaled by
+// their places), keys as real indexes in the declared order and attributes,
+// and a hidden revision per record for change detection. Rollback-journal
+// mode, so a closed file is one file. A tender that several workstations
+// share keeps the same tables in one schema of a PostgreSQL server instead
+// (records/record_place.h says where a tender is); every rule below holds
+// alike for both.
 //
 // A RecordFile is one open of one file by one context (window). Every
 // operation returns true on success; otherwise error() tells what failed,
 // with the codes of records/errors.h. The procedures see the store only
-// through this interface.
+// through this interface, and never learn which backend is behind it.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,24 +26,11 @@
 
 #include "records/catalogue.h"
 #include "records/errors.h"
+#include "records/record_place.h"
+#include "records/store_backend.h"
+#include "records/store_types.h"
 
 namespace tdx {
-
-enum class Access { ReadWrite, ReadOnly };
-enum class Share { DenyNone, DenyWrite, DenyAll };
-struct OpenMode {
-  Access access = Access::ReadWrite;
-  Share share = Share::DenyNone;
-  static OpenMode shared() { return {}; }
-  static OpenMode exclusive() { return {Access::ReadWrite, Share::DenyAll}; }
-};
-
-// Where a record stands in its file (its row id); 0 is no record.
-struct Position {
-  std::int64_t id = 0;
-  explicit operator bool() const { return id != 0; }
-  bool operator==(const Position&) const = default;
-};
 
 // A condition on one field for an ordered view: numbers compare as numbers
 // (decimals by their scaled units), texts as Windows-1250 bytes without
@@ -116,16 +106,18 @@ class OrderedView {
 
 class RecordFile {
  public:
-  RecordFile(const FileDef& def, std::filesystem::path folder);
+  // A record file of a place: a folder (the SQLite files) or a tender's
+  // schema on a server; a folder converts to its place.
+  RecordFile(const FileDef& def, const RecordPlace& place);
   ~RecordFile();  // closes
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
   const FileDef& def() const { return *def_; }
-  std::filesystem::path path() const;
-  const err::Error& error() const { return error_; }
-  void clearError() { error_.clear(); }
-
+  // The file in its folder; empty for a file on a server.
+  std::filesystem::path path() const { return b_->path(); }
+  const err::Error& error() const { return b_->error(); }
+  void clearError() { b_->clearError(); }
   // Opens an existing file: 2 when missing (nothing is created), 32 when the
   // sharing mode conflicts with an open elsewhere (another context or
   // program), 52 when this object is already open, 47 when it is not a
@@ -134,14 +126,14 @@ class RecordFile {
   // DenyWrite is held like DenyAll. An encrypted file is read into memory;
   // only an exclusive open may change it (5 otherwise), and close() seals
   // the changes back.
-  bool open(OpenMode mode = OpenMode::shared(), std::string_view password = {});
+  bool open(OpenMode mode = OpenMode::shared(), std::string_view password = {}) { return b_->open(mode, password); }
   // Creates the file anew, empty (an existing file is replaced, in whatever
   // case it is named; a new one gets the lower-case disk name). The file
   // must not be open anywhere, this object included (32). It is left
   // closed. An encrypted file is sealed with `password` (91 when empty).
-  bool create(std::string_view password = {});
-  bool close();
-  bool isOpen() const;
+  bool create(std::string_view password = {}) { return b_->create(password); }
+  bool close() { return b_->close(); }
+  bool isOpen() const { return b_->isOpen(); }
 
   // Positioning for next/previous: before the first record in file order, in
   // key order, or before the first record whose key value is not less than
@@ -149,78 +141,72 @@ class RecordFile {
   // with 33. Without a value, previous reads from the last record; from a
   // value, it reads the last record whose key is not greater. Turning round
   // reads the record before (after) the one last read.
-  bool setFileOrder();
-  bool setKey(Key key);
-  bool setKey(Key key, const RecordBuffer& from);
+  bool setFileOrder() { return b_->setFileOrder(); }
+  bool setKey(Key key) { return b_->setKey(key); }
+  bool setKey(Key key, const RecordBuffer& from) { return b_->setKey(key, from); }
   // Continue in file order from a record (inclusive).
-  bool setPosition(Position pos);
-  bool next(RecordBuffer& buf);
-  bool previous(RecordBuffer& buf);
+  bool setPosition(Position pos) { return b_->setPosition(pos); }
+  bool next(RecordBuffer& buf) { return b_->next(buf); }
+  bool previous(RecordBuffer& buf) { return b_->previous(buf); }
 
   // The first record whose key value equals the key components in `buf`
   // (35 when none); it becomes the current record.
-  bool get(Key key, RecordBuffer& buf);
+  bool get(Key key, RecordBuffer& buf) { return b_->get(key, buf); }
   // Re-reads the record at a position (35 when it is gone).
-  bool reget(Position pos, RecordBuffer& buf);
+  bool reget(Position pos, RecordBuffer& buf) { return b_->reget(pos, buf); }
   // The current record: the one last read or added.
-  Position position() const { return current_; }
+  Position position() const { return b_->position(); }
 
   // Adds the buffer as a new record (40 on a duplicate unique key); it
   // becomes the current record.
-  bool add(RecordBuffer& buf);
+  bool add(RecordBuffer& buf) { return b_->add(buf); }
   // Writes the buffer over the current record. When someone else changed the
   // record since it was read: 89, and the buffer now holds their version.
-  bool put(RecordBuffer& buf);
+  bool put(RecordBuffer& buf) { return b_->put(buf); }
   // As put(), with the same errors and the same check that nobody changed
   // the record since it was read, but the SET list holds only the fields in
   // which `buf` differs from `asRead` (the record exactly as this open read
-  // it): SQLite then leaves alone every key none of whose fields changed,
+  // it): the database then leaves alone every key none of whose fields changed,
   // which makes rewriting the prices of many records far cheaper.
-  bool putChanged(RecordBuffer& buf, const RecordBuffer& asRead);
+  bool putChanged(RecordBuffer& buf, const RecordBuffer& asRead) { return b_->putChanged(buf, asRead); }
   // Deletes the current record.
-  bool erase();
-  std::int64_t records();
+  bool erase() { return b_->erase(); }
+  std::int64_t records() { return b_->records(); }
 
   // Rebuilds the keys (all, or one); opens the file exclusively by itself
   // when it is not open.
-  bool build();
-  bool build(Key key);
+  bool build() { return b_->build(); }
+  bool build(Key key) { return b_->build(key); }
   // Drops the keys of a file this open holds exclusively, for a writer that
   // fills a new file at once: the rows then go in without index upkeep and
   // build() makes every key again in one pass. Until then the file opens
   // nowhere else (46).
-  bool suspendKeys();
-  // Copies the file into a folder under its own name, consistent even while
-  // others write (SQLite's online backup). The copy gets the lower-case disk
+  bool suspendKeys() { return b_->suspendKeys(); }
+  // Copies the file into a folder under its own name, as a record file in
+  // that folder, consistent even while others write (SQLite's online backup;
+  // from a server, one snapshot). The copy gets the lower-case disk
   // name, or replaces a file of that name in any case that nobody has open
   // (32 otherwise). An encrypted file's copy is sealed with the same
   // password. Opens the file shared by itself when it is not open.
-  bool copyTo(const std::filesystem::path& folder);
+  bool copyTo(const std::filesystem::path& folder) { return b_->copyTo(folder); }
   // Streamed writing: the writes until flush() (or close) form one
   // transaction. Batch runs flush at the end of every batch; the file stays
   // streamed after a flush, and the next write opens the next batch.
-  bool stream();
-  bool flush();
+  bool stream() { return b_->stream(); }
+  bool flush() { return b_->flush(); }
   // Driver options ("QUICKSCAN=on"): accepted and ignored.
-  bool send(std::string_view command);
+  bool send(std::string_view command) { return b_->send(command); }
 
-  // For the store's own modules.
-  struct Impl;
-  Impl* impl() { return impl_.get(); }
+  // The file's size in bytes, for progress in bytes: on a server, the
+  // records times the record size.
+  std::int64_t bytes() { return b_->bytes(); }
+
+  // For the store's own modules (ordered views).
+  store::FileBackend& backend() { return *b_; }
 
  private:
-  friend class OrderedView;
-  // put() and putChanged() after their own checks: runs `updateSql` (the
-  // record bound as for a full update) over the current record.
-  bool writeBack(RecordBuffer& buf, const std::string& updateSql);
   const FileDef* def_;
-  std::filesystem::path folder_;
-  std::unique_ptr<Impl> impl_;
-  err::Error error_;
-  Position current_;
+  std::unique_ptr<store::FileBackend> b_;
 };
-
-// Does a record file exist in a folder (by its disk name, any case)?
-bool recordFileExists(const FileDef& def, const std::filesystem::path& folder);
 
 }  // namespace tdx

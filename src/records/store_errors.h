@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "records/catalogue.h"
 #include "records/errors.h"
 
 namespace tdx::platform {
@@ -30,5 +31,12 @@ err::Error fromErrno(int errnoValue, const std::string& what);
 // A value stored in a file that does not fit its field (an edited or
 // damaged file): 90, so the message shows what and where.
 err::Error mismatch(const std::string& what);
+
+// 100 with the given text, for a misuse of the store by the program.
+err::Error driverSays(const std::string& text);
+// A record buffer of another file given to this one.
+err::Error notOurs(const FileDef& def, const RecordBuffer& buf);
+// A key that is not one of this file's.
+err::Error noSuchKey(const FileDef& def);
 
 }  // namespace tdx::store

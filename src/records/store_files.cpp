@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <random>
 #include <string>
 
 #include "records/platform_file.h"
@@ -59,6 +60,21 @@ err::Error makeTempFile(const fs::path& target, fs::path& temp) {
     return {};
   }
   return fromErrno(EEXIST, target.string());
+}
+
+err::Error makeUniqueFolder(const fs::path& parent, std::string_view tag, fs::path& made) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned salt = std::random_device{}();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = parent / ("." + std::string(tag) + "-" + std::to_string(salt) + "-" + std::to_string(counter++));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      made = candidate;
+      return {};
+    }
+    if (ec) return fromSystem(platform::fromErrorCode(ec), candidate.string());
+  }
+  return fromErrno(EEXIST, parent.string());
 }
 
 fs::path journalOf(const fs::path& db) {

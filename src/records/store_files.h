@@ -31,6 +31,10 @@ err::Error replaceFile(const std::filesystem::path& temp, const std::filesystem:
 // file and a rename.
 err::Error writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// A new folder of a unique name inside `parent` ("<parent>/.<tag>-..."),
+// for building files before they are put in place.
+err::Error makeUniqueFolder(const std::filesystem::path& parent, std::string_view tag, std::filesystem::path& made);
+
 // SQLite's journal beside a database file.
 std::filesystem::path journalOf(const std::filesystem::path& db);
 

@@ -1,4 +1,4 @@
-// RecordFile::suspendKeys: filling a new file without index upkeep.
+// SqliteFile::suspendKeys: filling a new file without index upkeep.
 #include "records/store.h"
 #include "records/store_errors.h"
 #include "records/store_impl.h"
@@ -7,7 +7,7 @@ namespace tdx {
 
 using namespace store;
 
-bool RecordFile::suspendKeys() {
+bool SqliteFile::suspendKeys() {
   auto& s = *impl_;
   if (!s.db) {
     error_ = err::Error::of(err::FileNotOpen);

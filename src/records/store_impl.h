@@ -1,5 +1,5 @@
 #pragma once
-// The open state behind a RecordFile, shared by the store's own modules
+// The open state behind a SqliteFile, shared by the store's own modules
 // (the record file itself and its ordered views).
 
 #include <sqlite3.h>
@@ -8,14 +8,14 @@
 #include <string>
 
 #include "records/file_lock.h"
-#include "records/store.h"
+#include "records/store_sqlite_file.h"
 #include "records/store_range.h"
 #include "records/store_schema.h"
 #include "records/store_sqlite.h"
 
 namespace tdx {
 
-struct RecordFile::Impl {
+struct SqliteFile::Impl {
   explicit Impl(const FileDef& def) : schema(def) {}
 
   store::Schema schema;
@@ -65,17 +65,11 @@ struct RecordFile::Impl {
 // and store_write.cpp.
 namespace store {
 
-// 100 with the given text, for a misuse of the store by the program.
-err::Error driverSays(const std::string& text);
-// A record buffer of another file given to this one.
-err::Error notOurs(const FileDef& def, const RecordBuffer& buf);
-// A key that is not one of this file's.
-err::Error noSuchKey(const FileDef& def);
 // A sealed file opened for sharing is not changed.
-err::Error sealedNeedsExclusive(const RecordFile::Impl& s);
+err::Error sealedNeedsExclusive(const SqliteFile::Impl& s);
 // After a write, successful or not: the read-ahead may be stale, and a
 // failure may have rolled the streamed transaction back.
-void afterWrite(RecordFile::Impl& s, bool changed);
+void afterWrite(SqliteFile::Impl& s, bool changed);
 
 }  // namespace store
 

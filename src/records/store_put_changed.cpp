@@ -43,7 +43,7 @@ std::string partialUpdateSql(const Schema& schema, const RecordBuffer& buf, cons
 
 }  // namespace
 
-bool RecordFile::putChanged(RecordBuffer& buf, const RecordBuffer& asRead) {
+bool SqliteFile::putChanged(RecordBuffer& buf, const RecordBuffer& asRead) {
   if (!impl_->db) {
     error_ = err::Error::of(err::FileNotOpen);
     return false;

@@ -1,4 +1,4 @@
-// RecordFile: reading, in a sequence (next, previous, with read-ahead) or
+// SqliteFile: reading, in a sequence (next, previous, with read-ahead) or
 // by key or position.
 #include <algorithm>
 #include <vector>
@@ -23,7 +23,7 @@ constexpr int kMaxBatch = 1024;
 
 // The next row in the sequence, from the read-ahead or a fresh batch;
 // nullptr after the last. The row stays valid until the next step.
-err::Error stepSequence(RecordFile::Impl& s, bool forward, Row*& row) {
+err::Error stepSequence(SqliteFile::Impl& s, bool forward, Row*& row) {
   row = nullptr;
   if (s.readAheadForward != forward) s.dropReadAhead();
   if (s.readAheadAt == s.readAhead.count) {
@@ -47,7 +47,7 @@ err::Error stepSequence(RecordFile::Impl& s, bool forward, Row*& row) {
 
 }  // namespace
 
-bool RecordFile::setFileOrder() {
+bool SqliteFile::setFileOrder() {
   if (!impl_->db) {
     error_ = err::Error::of(err::FileNotOpen);
     return false;
@@ -59,7 +59,7 @@ bool RecordFile::setFileOrder() {
   return true;
 }
 
-bool RecordFile::setKey(Key key) {
+bool SqliteFile::setKey(Key key) {
   if (!impl_->db) {
     error_ = err::Error::of(err::FileNotOpen);
     return false;
@@ -76,7 +76,7 @@ bool RecordFile::setKey(Key key) {
   return true;
 }
 
-bool RecordFile::setKey(Key key, const RecordBuffer& from) {
+bool SqliteFile::setKey(Key key, const RecordBuffer& from) {
   if (!setKey(key)) return false;
   if (from.def().id != def_->id) {
     error_ = notOurs(*def_, from);
@@ -86,13 +86,13 @@ bool RecordFile::setKey(Key key, const RecordBuffer& from) {
   return true;
 }
 
-bool RecordFile::setPosition(Position pos) {
+bool SqliteFile::setPosition(Position pos) {
   if (!setFileOrder()) return false;
   impl_->cursor = Cursor{Cursor::At::From, {}, pos.id};
   return true;
 }
 
-bool RecordFile::next(RecordBuffer& buf) {
+bool SqliteFile::next(RecordBuffer& buf) {
   if (!impl_->db) {
     error_ = err::Error::of(err::FileNotOpen);
     return false;
@@ -113,7 +113,7 @@ bool RecordFile::next(RecordBuffer& buf) {
   return true;
 }
 
-bool RecordFile::previous(RecordBuffer& buf) {
+bool SqliteFile::previous(RecordBuffer& buf) {
   if (!impl_->db) {
     error_ = err::Error::of(err::FileNotOpen);
     return false;
@@ -134,7 +134,7 @@ bool RecordFile::previous(RecordBuffer& buf) {
   return true;
 }
 
-bool RecordFile::get(Key key, RecordBuffer& buf) {
+bool SqliteFile::get(Key key, RecordBuffer& buf) {
   auto& s = *impl_;
   if (!s.db) {
     error_ = err::Error::of(err::FileNotOpen);
@@ -162,7 +162,7 @@ bool RecordFile::get(Key key, RecordBuffer& buf) {
   return true;
 }
 
-bool RecordFile::reget(Position pos, RecordBuffer& buf) {
+bool SqliteFile::reget(Position pos, RecordBuffer& buf) {
   auto& s = *impl_;
   if (!s.db) {
     error_ = err::Error::of(err::FileNotOpen);
@@ -185,7 +185,7 @@ bool RecordFile::reget(Position pos, RecordBuffer& buf) {
   return true;
 }
 
-std::int64_t RecordFile::records() {
+std::int64_t SqliteFile::records() {
   auto& s = *impl_;
   if (!s.db) {
     error_ = err::Error::of(err::FileNotOpen);

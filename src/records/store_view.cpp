@@ -8,7 +8,7 @@
 #include "records/store.h"
 #include "records/store_codec.h"
 #include "records/store_errors.h"
-#include "records/store_impl.h"
+#include "records/store_range.h"
 
 namespace tdx {
 
@@ -44,8 +44,9 @@ const char* opSql(Condition::Op op) {
 }
 
 // The SQL term of one condition; texts compare as Windows-1250 (by their
-// derived column where the file has one, else through our SQL function).
-err::Error conditionTerm(const Schema& schema, const Condition& c, std::string& term, Param& param) {
+// derived column where the file has one, else as the backend can).
+err::Error conditionTerm(const FileBackend& file, const Condition& c, std::string& term, Param& param) {
+  const Schema& schema = file.schema();
   const auto& def = schema.def();
   if (c.field < 0 || c.field >= int(def.fields.size()))
     return err::Error::driver(err::DriverError, 0, "a condition on no field of " + std::string(def.label));
@@ -58,16 +59,26 @@ err::Error conditionTerm(const Schema& schema, const Condition& c, std::string& 
     return {};
   }
   auto text = cp1250::trimRight(c.text);
+  auto derived = [&](ValueKind kind, std::string& expr) {
+    if (const auto* d = schema.derivedOf(c.field, kind)) expr = d->column;
+    else if (auto e = file.textExpression(kind, column)) expr = *e;
+    else return false;
+    return true;
+  };
+  std::string expr;
   if (c.nocase) {
-    const auto* d = schema.derivedOf(c.field, ValueKind::Collation);
-    term = (d ? d->column : "tdx_ck(" + column + ")") + op + "?";
+    if (!derived(ValueKind::Collation, expr))
+      return err::Error::driver(err::DriverError, 0,
+                                def.fieldLabel(c.field) + " is compared without case only through a key");
+    term = expr + op + "?";
     param = {Param::Kind::Blob, 0, cp1250::collationKey(text)};
   } else if (c.op == Condition::Op::Eq || c.op == Condition::Op::Ne) {
     term = column + op + "?";
     param = {Param::Kind::Text, 0, cp1250::toUtf8(text)};
   } else {
-    const auto* d = schema.derivedOf(c.field, ValueKind::Bytes);
-    term = (d ? d->column : "tdx_cp(" + column + ")") + op + "?";
+    if (!derived(ValueKind::Bytes, expr))
+      return err::Error::driver(err::DriverError, 0, def.fieldLabel(c.field) + " cannot be compared here");
+    term = expr + op + "?";
     param = {Param::Kind::Blob, 0, std::string(text)};
   }
   return {};
@@ -100,7 +111,7 @@ OrderedView::OrderedView(RecordFile& file, std::optional<Key> order, std::vector
     : impl_(std::make_unique<Impl>()) {
   auto& v = *impl_;
   v.file = &file;
-  const Schema& schema = file.impl()->schema;
+  const Schema& schema = file.backend().schema();
   if (order) {
     v.key = schema.key(*order);
     if (!v.key) v.setupError = err::Error::driver(err::DriverError, 0, "not a key of " + std::string(file.def().label));
@@ -108,7 +119,7 @@ OrderedView::OrderedView(RecordFile& file, std::optional<Key> order, std::vector
   for (const auto& c : where) {
     std::string term;
     Param param;
-    if (auto e = conditionTerm(schema, c, term, param)) {
+    if (auto e = conditionTerm(file.backend(), c, term, param)) {
       v.setupError = e;
       break;
     }
@@ -142,13 +153,12 @@ bool OrderedView::Impl::read(const Cursor& at, bool forward, int n, std::vector<
     v.error = v.setupError;
     return false;
   }
-  auto* s = v.file->impl();
-  if (!s->db) {
+  if (!v.file->isOpen()) {
     v.error = err::Error::of(err::FileNotOpen);
     return false;
   }
   std::vector<Row> rows;
-  v.error = readRows(s->handle(), s->stmts, s->schema, v.key, v.filter, at, forward, n, rows);
+  v.error = v.file->backend().viewRows(v.key, v.filter, at, forward, n, rows);
   if (v.error) return false;
   out.reserve(rows.size());
   for (auto& r : rows) {
@@ -246,13 +256,12 @@ std::int64_t OrderedView::count() {
     v.error = v.setupError;
     return 0;
   }
-  auto* s = v.file->impl();
-  if (!s->db) {
+  if (!v.file->isOpen()) {
     v.error = err::Error::of(err::FileNotOpen);
     return 0;
   }
   std::int64_t n = 0;
-  v.error = countRows(s->handle(), s->stmts, s->schema, v.key, v.filter, n);
+  v.error = v.file->backend().viewCount(v.key, v.filter, n);
   return n;
 }
 

@@ -1,4 +1,4 @@
-// RecordFile: writing (add, put, erase) and streamed writing in one
+// SqliteFile: writing (add, put, erase) and streamed writing in one
 // transaction per batch.
 #include <string>
 
@@ -13,14 +13,14 @@ using namespace store;
 
 namespace store {
 
-err::Error sealedNeedsExclusive(const RecordFile::Impl& s) {
+err::Error sealedNeedsExclusive(const SqliteFile::Impl& s) {
   return err::Error::driver(err::AccessDenied, 0,
                             std::string(s.schema.def().diskName) + " is changed only when opened exclusively");
 }
 
 // After a write, successful or not: the read-ahead may be stale, and a
 // failure may have rolled the streamed transaction back.
-void afterWrite(RecordFile::Impl& s, bool changed) {
+void afterWrite(SqliteFile::Impl& s, bool changed) {
   s.dropReadAhead();
   if (changed) s.dirty = true;
   if (s.inTransaction && sqlite3_get_autocommit(s.handle())) s.inTransaction = false;
@@ -31,7 +31,7 @@ void afterWrite(RecordFile::Impl& s, bool changed) {
 namespace {
 
 // In streamed mode the first write opens the batch's transaction.
-err::Error beginWrite(RecordFile::Impl& s) {
+err::Error beginWrite(SqliteFile::Impl& s) {
   if (s.readOnly) return err::Error::of(err::AccessDenied);
   if (s.sealed && !s.exclusive) return sealedNeedsExclusive(s);
   if (s.streaming && !s.inTransaction) {
@@ -44,7 +44,7 @@ err::Error beginWrite(RecordFile::Impl& s) {
 
 }  // namespace
 
-bool RecordFile::add(RecordBuffer& buf) {
+bool SqliteFile::add(RecordBuffer& buf) {
   auto& s = *impl_;
   if (!s.db) {
     error_ = err::Error::of(err::FileNotOpen);
@@ -73,7 +73,7 @@ bool RecordFile::add(RecordBuffer& buf) {
   return true;
 }
 
-bool RecordFile::put(RecordBuffer& buf) {
+bool SqliteFile::put(RecordBuffer& buf) {
   if (!impl_->db) {
     error_ = err::Error::of(err::FileNotOpen);
     return false;
@@ -85,7 +85,7 @@ bool RecordFile::put(RecordBuffer& buf) {
   return writeBack(buf, impl_->schema.updateSql());
 }
 
-bool RecordFile::writeBack(RecordBuffer& buf, const std::string& updateSql) {
+bool SqliteFile::writeBack(RecordBuffer& buf, const std::string& updateSql) {
   auto& s = *impl_;
   if (!current_) {
     error_ = err::Error::of(err::EndOfFile);
@@ -128,7 +128,7 @@ bool RecordFile::writeBack(RecordBuffer& buf, const std::string& updateSql) {
   return false;
 }
 
-bool RecordFile::erase() {
+bool SqliteFile::erase() {
   auto& s = *impl_;
   if (!s.db) {
     error_ = err::Error::of(err::FileNotOpen);
@@ -164,7 +164,7 @@ bool RecordFile::erase() {
   return true;
 }
 
-bool RecordFile::stream() {
+bool SqliteFile::stream() {
   auto& s = *impl_;
   if (!s.db) {
     error_ = err::Error::of(err::FileNotOpen);
@@ -179,7 +179,7 @@ bool RecordFile::stream() {
   return true;
 }
 
-bool RecordFile::flush() {
+bool SqliteFile::flush() {
   auto& s = *impl_;
   if (!s.db) {
     error_ = err::Error::of(err::FileNotOpen);

@@ -14,6 +14,7 @@
 #include "records/store_range.h"
 #include "records/store_schema.h"
 #include "support/temp_folder.h"
+#include "support/test_places.h"
 
 namespace tdx {
 namespace {
@@ -45,13 +46,16 @@ RecordBuffer offerRecord(const Offer& o) {
   return buf;
 }
 
-class StoreKeys : public ::testing::Test {
+// Every case runs on both backends: the files of a folder and a schema on
+// the test server.
+class StoreKeys : public ::testing::TestWithParam<test::Backend> {
  protected:
-  test::TempFolder dir{"store-keys"};
+  void SetUp() override { TDX_NEED_PLACE(at); }
+  test::TestPlace at{GetParam(), "keys"};
 
   // A fresh, open file of the given kind.
   std::unique_ptr<RecordFile> fresh(FileId id) {
-    auto f = std::make_unique<RecordFile>(fileDef(id), dir.path());
+    auto f = std::make_unique<RecordFile>(fileDef(id), at.place());
     EXPECT_TRUE(f->create()) << f->error().describe();
     EXPECT_TRUE(f->open()) << f->error().describe();
     return f;
@@ -78,7 +82,7 @@ const Offer kOffers[] = {
     {0, 0, 0, 0, "0", 0, "", "", "E"},  // blank in every key
 };
 
-TEST_F(StoreKeys, OffersKeysOrderAndLeaveOutBlankValues) {
+TEST_P(StoreKeys, OffersKeysOrderAndLeaveOutBlankValues) {
   auto f = fresh(FileId::Paralela);
   for (const auto& o : kOffers) {
     auto buf = offerRecord(o);
@@ -111,7 +115,7 @@ TEST_F(StoreKeys, OffersKeysOrderAndLeaveOutBlankValues) {
   EXPECT_EQ(probe.as<Paralela>().imezd.view(), "A");
 }
 
-TEST_F(StoreKeys, ReadsForwardsAndBackwardsFromAnyKeyValue) {
+TEST_P(StoreKeys, ReadsForwardsAndBackwardsFromAnyKeyValue) {
   auto f = fresh(FileId::Paralela);
   for (const auto& o : kOffers) {
     auto buf = offerRecord(o);
@@ -162,7 +166,7 @@ TEST_F(StoreKeys, ReadsForwardsAndBackwardsFromAnyKeyValue) {
 
 // Many ties and long runs: the reading crosses read-ahead batches and tie
 // groups in both directions and must match a plain sort of the same rows.
-TEST_F(StoreKeys, LongRunsOfTiesReadInExactKeyOrder) {
+TEST_P(StoreKeys, LongRunsOfTiesReadInExactKeyOrder) {
   auto f = fresh(FileId::Paralela);
   std::mt19937 rng(7);
   using Tuple = std::tuple<int, int, int, int, int, int, std::int64_t>;  // KSKLOP value, then row id
@@ -213,7 +217,7 @@ TEST_F(StoreKeys, LongRunsOfTiesReadInExactKeyOrder) {
   }
 }
 
-TEST_F(StoreKeys, UniqueKeysRefuseDuplicatesOnAddAndPut) {
+TEST_P(StoreKeys, UniqueKeysRefuseDuplicatesOnAddAndPut) {
   auto f = fresh(FileId::Skupine);
   auto group = [](int skup, const char* name) {
     RecordBuffer b(FileId::Skupine);
@@ -244,7 +248,7 @@ TEST_F(StoreKeys, UniqueKeysRefuseDuplicatesOnAddAndPut) {
   EXPECT_EQ(f->records(), 4);
 }
 
-TEST_F(StoreKeys, NocaseKeysSortSlovenianAndMatchWithoutCase) {
+TEST_P(StoreKeys, NocaseKeysSortSlovenianAndMatchWithoutCase) {
   auto f = fresh(FileId::Zdravnet);
   for (const char* name : {"dan", "ćup", "Čaj", "cvet", "čaj", "Cvet"}) {
     RecordBuffer b(FileId::Zdravnet);
@@ -269,7 +273,8 @@ TEST_F(StoreKeys, NocaseKeysSortSlovenianAndMatchWithoutCase) {
 
 // Every seek the store makes is an index search in the key's own index,
 // never a scan of the table and never a sort.
-TEST_F(StoreKeys, EverySeekIsAnIndexSearch) {
+TEST(StoreKeysFiles, EverySeekIsAnIndexSearch) {
+  test::TempFolder dir("store-keys");
   for (const auto& def : allFiles()) {
     if (!def.ownerPassword.empty()) continue;
     RecordFile f(def, dir.path());
@@ -314,6 +319,8 @@ TEST_F(StoreKeys, EverySeekIsAnIndexSearch) {
     sqlite3_close(db);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreKeys, test::bothBackends(), test::backendName);
 
 }  // namespace
 }  // namespace tdx

@@ -1,0 +1,371 @@
+// ServerFile: opening, creating and closing a record file on a server,
+// rebuilding its keys, streamed batches and copies into a folder.
+#include "records/server_file.h"
+
+#include <cstdlib>
+
+#include "records/cp1250.h"
+#include "records/server_codec.h"
+#include "records/store.h"
+#include "records/store_errors.h"
+#include "records/store_files.h"
+
+namespace tdx::store {
+
+namespace fs = std::filesystem;
+using pg::ident;
+using pg::literal;
+
+namespace {
+
+err::Error noSchema(const ServerTender& t) {
+  return err::Error::driver(err::PathNotFound, 0, "server: schema " + t.schema() + " not found");
+}
+
+// Rows per read when a whole file is copied.
+constexpr int kCopyBatch = 1024;
+
+}  // namespace
+
+ServerFile::ServerFile(const FileDef& def, const RecordPlace& place, std::optional<std::string> table)
+    : FileBackend(def),
+      place_(place),
+      schema_(def),
+      table_(schema_, place.tender()->schema(), table ? *table : place.tableName(def.diskName)),
+      heldName_(heldName(place.tender()->schema(), table_.name())) {}
+
+ServerFile::~ServerFile() {
+  if (open_) close();
+}
+
+pg::Connection* ServerFile::conn(err::Error& e) {
+  if (own_) {
+    if (own_->broken()) {
+      e = pg::fromConnection(own_->get(), "the connection to the database server was lost");
+      return nullptr;
+    }
+    return own_.get();
+  }
+  return place_.tender()->link().main(e);
+}
+
+err::Error ServerFile::requireOpen() const { return open_ ? err::Error{} : err::Error::of(err::FileNotOpen); }
+
+err::Error ServerFile::hold(LockKind kind) {
+  if (auto e = place_.tender()->link().hold(heldName_, kind)) return e;
+  held_ = kind;
+  return {};
+}
+
+void ServerFile::letGo() {
+  if (held_) place_.tender()->link().release(heldName_, *held_);
+  held_.reset();
+}
+
+bool ServerFile::open(OpenMode mode, std::string_view) {
+  if (open_) {
+    error_ = err::Error::of(err::AlreadyOpen);
+    return false;
+  }
+  error_ = [&]() -> err::Error {
+    err::Error e;
+    pg::Connection* c = conn(e);
+    if (!c) return e;
+    TableFacts facts;
+    if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
+    if (!facts.schemaFound) return noSchema(*place_.tender());
+    if (!facts.tableFound) return err::Error::of(err::FileNotFound);
+    if ((e = hold(mode.share == Share::DenyNone ? LockKind::Shared : LockKind::Exclusive))) return e;
+    if ((e = verifyTable(*c, table_, facts.comment, true))) {
+      letGo();
+      return e;
+    }
+    return {};
+  }();
+  current_ = {};
+  if (error_) return false;
+  open_ = true;
+  readOnly_ = mode.access == Access::ReadOnly;
+  exclusive_ = mode.share != Share::DenyNone;
+  streaming_ = inTransaction_ = keysSuspended_ = false;
+  pendingRows_.clear();
+  pendingCount_ = 0;
+  lastId_ = -1;
+  seqKey_ = nullptr;
+  cursor_ = Cursor::start();
+  readAhead_.count = readAheadAt_ = 0;
+  batch_ = 0;
+  currentRev_ = 0;
+  return true;
+}
+
+err::Error ServerFile::closeBatch() {
+  if (!inTransaction_) return {};
+  inTransaction_ = false;
+  err::Error e = sendPendingRows();
+  if (!e) e = own_->exec("COMMIT");
+  if (e) own_->exec("ROLLBACK");
+  return e;
+}
+
+bool ServerFile::close() {
+  if (!open_) {
+    error_.clear();
+    return true;
+  }
+  error_ = own_ ? closeBatch() : err::Error{};
+  if (own_) place_.tender()->link().giveBack(std::move(own_));
+  letGo();
+  open_ = streaming_ = inTransaction_ = keysSuspended_ = false;
+  pendingRows_.clear();
+  pendingCount_ = 0;
+  readAhead_.rows.clear();
+  readAhead_.count = readAheadAt_ = 0;
+  current_ = {};
+  currentRev_ = 0;
+  return !error_;
+}
+
+bool ServerFile::create(std::string_view) {
+  if (open_) {
+    error_ = err::Error::of(err::FileLocked);
+    return false;
+  }
+  error_ = [&]() -> err::Error {
+    err::Error e;
+    pg::Connection* c = conn(e);
+    if (!c) return e;
+    TableFacts facts;
+    if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
+    if (!facts.schemaFound) return noSchema(*place_.tender());
+    // Held to the end: nobody may open the old table while it is replaced.
+    if ((e = hold(LockKind::Exclusive))) return e;
+    e = c->exec("BEGIN;DROP TABLE IF EXISTS " + table_.qualified() + ";" + table_.createSql() + "COMMIT");
+    if (e) c->exec("ROLLBACK");
+    letGo();
+    return e;
+  }();
+  return !error_;
+}
+
+err::Error ServerFile::rebuild(const KeyPlan* only) {
+  err::Error e;
+  pg::Connection* c = conn(e);
+  if (!c) return e;
+  if ((e = sendPendingRows())) return e;
+  TableFacts facts;
+  if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
+  const std::string mark = tableMark(def(), false);
+  bool inBatch = c->inTransaction();
+  if (!inBatch && (e = c->exec("BEGIN"))) return e;
+  auto fail = [&](err::Error why) {
+    if (!inBatch) c->exec("ROLLBACK");
+    return why;
+  };
+  if (facts.comment != mark && !schema_.derived().empty()) {
+    // The derived columns were computed with another collation: every row
+    // gets them anew (the server cannot compute them itself).
+    std::string sql = "UPDATE " + table_.qualified() + " SET ";
+    for (std::size_t i = 0; i < schema_.derived().size(); ++i)
+      sql += (i ? "," : "") + schema_.derived()[i].column + "=$" + std::to_string(i + 1);
+    sql += " WHERE \"_id\"=$" + std::to_string(schema_.derived().size() + 1);
+    RowBatch rows;
+    Cursor at = Cursor::start();
+    for (;;) {
+      if ((e = readBatch(nullptr, Filter{}, at, true, kCopyBatch, rows))) return fail(e);
+      for (std::size_t r = 0; r < rows.count; ++r) {
+        pg::Params p;
+        for (const auto& d : schema_.derived()) {
+          auto text = field::getText(rows.rows[r].record, def().fields[std::size_t(d.field)]);
+          if (def().fields[std::size_t(d.field)].type == FieldType::Memo)
+            text = cp1250::trimRight(rows.rows[r].record.memo());
+          if (d.kind == ValueKind::Collation) p.bytea(cp1250::collationKey(text));
+          else p.bytea(text);
+        }
+        p.int8(rows.rows[r].id);
+        if (!c->run(sql, p, e)) return fail(e);
+      }
+      if (rows.count < std::size_t(kCopyBatch)) break;
+      at = Cursor{Cursor::At::Row, {}, rows.rows[rows.count - 1].id};
+    }
+    if ((e = c->exec("COMMENT ON TABLE " + table_.qualified() + " IS " + literal(mark)))) return fail(e);
+  }
+  std::string sql;
+  if (!only) {
+    // Indexes that are not keys of the file could refuse our writes.
+    auto r = c->query("SELECT ic.relname FROM pg_index i JOIN pg_class ic ON ic.oid=i.indexrelid WHERE i.indrelid=(" +
+                          literal(table_.qualified()) + ")::regclass AND NOT i.indisprimary",
+                      e);
+    if (!r) return fail(e);
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+      sql += "DROP INDEX " + ident(table_.schemaName()) + "." + ident(PQgetvalue(r.get(), i, 0)) + ";";
+  }
+  for (const auto& k : schema_.keys()) {
+    if (only && &k != only) continue;
+    if (only) sql += table_.dropKeySql(k) + ";";
+    sql += table_.keySql(k) + ";";
+  }
+  if ((e = c->exec(sql))) return fail(e);
+  if (!inBatch && (e = c->exec("COMMIT"))) return fail(e);
+  if (!only) keysSuspended_ = false;
+  return {};
+}
+
+bool ServerFile::build() {
+  error_ = [&]() -> err::Error {
+    if (open_) return readOnly_ ? err::Error::of(err::AccessDenied) : rebuild(nullptr);
+    err::Error e;
+    pg::Connection* c = conn(e);
+    if (!c) return e;
+    TableFacts facts;
+    if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
+    if (!facts.schemaFound) return noSchema(*place_.tender());
+    if (!facts.tableFound) return err::Error::of(err::FileNotFound);
+    // Without checking the keys: repairing them is the point.
+    if ((e = hold(LockKind::Exclusive))) return e;
+    e = verifyTable(*c, table_, facts.comment, false);
+    if (!e) e = rebuild(nullptr);
+    letGo();
+    return e;
+  }();
+  readAhead_.count = readAheadAt_ = 0;
+  batch_ = 0;
+  return !error_;
+}
+
+bool ServerFile::build(Key key) {
+  const KeyPlan* plan = schema_.key(key);
+  if (!plan) {
+    error_ = noSuchKey(def());
+    return false;
+  }
+  if (!open_) {
+    // Rebuilding one key of a closed file rebuilds them all, as a repair.
+    return build();
+  }
+  error_ = readOnly_ ? err::Error::of(err::AccessDenied) : rebuild(plan);
+  readAhead_.count = readAheadAt_ = 0;
+  batch_ = 0;
+  return !error_;
+}
+
+bool ServerFile::suspendKeys() {
+  error_ = [&]() -> err::Error {
+    if (auto e = requireOpen()) return e;
+    if (readOnly_) return err::Error::of(err::AccessDenied);
+    err::Error e;
+    pg::Connection* c = conn(e);
+    if (!c) return e;
+    std::string sql;
+    for (const auto& k : schema_.keys()) sql += table_.dropKeySql(k) + ";";
+    if ((e = c->exec(sql))) return e;
+    keysSuspended_ = true;
+    return {};
+  }();
+  readAhead_.count = readAheadAt_ = 0;
+  batch_ = 0;
+  return !error_;
+}
+
+bool ServerFile::stream() {
+  error_ = [&]() -> err::Error {
+    if (auto e = requireOpen()) return e;
+    if (readOnly_) return err::Error::of(err::AccessDenied);
+    if (!own_) {
+      err::Error e;
+      own_ = place_.tender()->link().spare(e);
+      if (!own_) return e;
+    }
+    streaming_ = true;
+    return {};
+  }();
+  return !error_;
+}
+
+bool ServerFile::flush() {
+  if ((error_ = requireOpen())) return false;
+  error_ = closeBatch();
+  return !error_;
+}
+
+bool ServerFile::send(std::string_view command) {
+  auto eq = command.find('=');
+  std::string name(cp1250::trimLeft(cp1250::trimRight(command.substr(0, eq))));
+  for (auto& c : name) c = char(cp1250::upper((unsigned char)c));
+  // QUICKSCAN: the store always reads ahead. RECOVER: the server rolls an
+  // interrupted batch back by itself.
+  if (name == "QUICKSCAN" || name == "RECOVER") {
+    error_.clear();
+    return true;
+  }
+  error_ = driverSays("unknown driver command " + std::string(command));
+  return false;
+}
+
+std::optional<std::string> ServerFile::textExpression(ValueKind kind, const std::string& column) const {
+  if (kind == ValueKind::Bytes) return "convert_to(" + column + ",'WIN1250')";
+  return std::nullopt;
+}
+
+err::Error ServerFile::copyRowsInto(RecordFile& out) {
+  err::Error e;
+  auto snapshot = place_.tender()->link().spare(e);
+  if (!snapshot) return e;
+  if ((e = snapshot->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) return e;
+  // The reads below go through the snapshot's connection.
+  std::swap(own_, snapshot);
+  RowBatch rows;
+  Cursor at = Cursor::start();
+  for (;;) {
+    if ((e = readBatch(nullptr, Filter{}, at, true, kCopyBatch, rows))) break;
+    for (std::size_t r = 0; r < rows.count && !e; ++r)
+      if (!out.add(rows.rows[r].record)) e = out.error();
+    if (e || rows.count < std::size_t(kCopyBatch)) break;
+    if (!out.flush()) {
+      e = out.error();
+      break;
+    }
+    at = Cursor{Cursor::At::Row, {}, rows.rows[rows.count - 1].id};
+  }
+  std::swap(own_, snapshot);
+  snapshot->exec("COMMIT");
+  place_.tender()->link().giveBack(std::move(snapshot));
+  return e;
+}
+
+bool ServerFile::copyTo(const fs::path& folder) {
+  error_ = [&]() -> err::Error {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+      return err::Error::driver(err::PathNotFound, 0, folder.string() + ": folder not found");
+    bool temporary = !open_;
+    if (temporary && !open(OpenMode{Access::ReadOnly, Share::DenyNone}, {})) return error_;
+    bool destExists = false;
+    auto target = resolve(folder, def().diskName, &destExists);
+    FileLock destHold;  // the copy must not replace a file someone has open
+    err::Error e;
+    if (destExists) {
+      e = destHold.acquire(target, LockKind::Exclusive);
+      if (e.code == err::FileNotFound) e.clear();
+    }
+    // Built in a folder of its own beside the target, then put in place.
+    fs::path staging;
+    if (!e) e = makeUniqueFolder(folder, "tendrix-copy", staging);
+    if (!e) {
+      RecordFile out(def(), staging);
+      bool ok = out.create() && out.open(OpenMode::exclusive()) && out.suspendKeys() && out.stream();
+      if (!ok) e = out.error();
+      if (!e) e = copyRowsInto(out);
+      if (!e && !(out.flush() && out.build() && out.close())) e = out.error();
+      out.close();
+      if (!e) e = replaceFile(resolve(staging, def().diskName), target);
+    }
+    if (!staging.empty()) fs::remove_all(staging, ec);
+    destHold.release();
+    if (temporary) close();
+    return e;
+  }();
+  return !error_;
+}
+
+}  // namespace tdx::store
