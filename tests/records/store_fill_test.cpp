@@ -5,7 +5,7 @@
 
 #include "records/layouts.h"
 #include "records/store.h"
-#include "support/temp_folder.h"
+#include "support/test_places.h"
 
 namespace tdx {
 namespace {
@@ -20,9 +20,14 @@ RecordBuffer offer(int code, const char* idzdr) {
   return buf;
 }
 
-TEST(StoreFill, RowsAddedWithoutKeysAreFoundByEveryKeyAfterTheBuild) {
-  test::TempFolder dir("fill");
-  RecordFile f(fileDef(FileId::Paralela), dir.path());
+class StoreFill : public ::testing::TestWithParam<test::Backend> {
+ protected:
+  void SetUp() override { TDX_NEED_PLACE(at); }
+  test::TestPlace at{GetParam(), "fill"};
+};
+
+TEST_P(StoreFill, RowsAddedWithoutKeysAreFoundByEveryKeyAfterTheBuild) {
+  RecordFile f(fileDef(FileId::Paralela), at.place());
   ASSERT_TRUE(f.create());
   ASSERT_TRUE(f.open(OpenMode::exclusive()));
   ASSERT_TRUE(f.suspendKeys());
@@ -36,7 +41,7 @@ TEST(StoreFill, RowsAddedWithoutKeysAreFoundByEveryKeyAfterTheBuild) {
   ASSERT_TRUE(f.build());
   ASSERT_TRUE(f.close());
 
-  RecordFile again(fileDef(FileId::Paralela), dir.path());
+  RecordFile again(fileDef(FileId::Paralela), at.place());
   ASSERT_TRUE(again.open()) << again.error().describe();
   RecordBuffer probe = offer(0, "AA0002");
   ASSERT_TRUE(again.get(Key::PAR_KIDZDR, probe));
@@ -48,17 +53,16 @@ TEST(StoreFill, RowsAddedWithoutKeysAreFoundByEveryKeyAfterTheBuild) {
   EXPECT_EQ(order, "aa0002MM0003ZZ0001");
 }
 
-TEST(StoreFill, FileClosedWithItsKeysSuspendedOpensOnlyAfterARebuild) {
-  test::TempFolder dir("fill");
+TEST_P(StoreFill, FileClosedWithItsKeysSuspendedOpensOnlyAfterARebuild) {
   {
-    RecordFile f(fileDef(FileId::Paralela), dir.path());
+    RecordFile f(fileDef(FileId::Paralela), at.place());
     ASSERT_TRUE(f.create());
     ASSERT_TRUE(f.open(OpenMode::exclusive()));
     ASSERT_TRUE(f.suspendKeys());
     auto buf = offer(7, "AB1234");
     ASSERT_TRUE(f.add(buf));
   }
-  RecordFile f(fileDef(FileId::Paralela), dir.path());
+  RecordFile f(fileDef(FileId::Paralela), at.place());
   EXPECT_FALSE(f.open());
   EXPECT_EQ(f.error().code, err::InvalidKey);
   ASSERT_TRUE(f.build());
@@ -66,9 +70,8 @@ TEST(StoreFill, FileClosedWithItsKeysSuspendedOpensOnlyAfterARebuild) {
   EXPECT_EQ(f.records(), 1);
 }
 
-TEST(StoreFill, OnlyAnOpenWritableFileCanSuspendItsKeys) {
-  test::TempFolder dir("fill");
-  RecordFile f(fileDef(FileId::Paralela), dir.path());
+TEST_P(StoreFill, OnlyAnOpenWritableFileCanSuspendItsKeys) {
+  RecordFile f(fileDef(FileId::Paralela), at.place());
   EXPECT_FALSE(f.suspendKeys());
   EXPECT_EQ(f.error().code, err::FileNotOpen);
   ASSERT_TRUE(f.create());
@@ -76,6 +79,8 @@ TEST(StoreFill, OnlyAnOpenWritableFileCanSuspendItsKeys) {
   EXPECT_FALSE(f.suspendKeys());
   EXPECT_EQ(f.error().code, err::AccessDenied);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreFill, test::bothBackends(), test::backendName);
 
 }  // namespace
 }  // namespace tdx

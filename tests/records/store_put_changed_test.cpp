@@ -7,7 +7,7 @@
 #include "records/cp1250.h"
 #include "records/layouts.h"
 #include "records/store.h"
-#include "support/temp_folder.h"
+#include "support/test_places.h"
 
 namespace tdx {
 namespace {
@@ -26,10 +26,11 @@ RecordBuffer offer(std::string_view idzdr, int sifr) {
   return buf;
 }
 
-class StorePutChanged : public ::testing::Test {
+class StorePutChanged : public ::testing::TestWithParam<test::Backend> {
  protected:
   void SetUp() override {
-    RecordFile f(fileDef(FileId::Paralela), dir.path());
+    TDX_NEED_PLACE(at);
+    RecordFile f(fileDef(FileId::Paralela), at.place());
     ASSERT_TRUE(f.create()) << f.error().describe();
     ASSERT_TRUE(f.open());
     for (int i = 1; i <= 3; ++i) {
@@ -37,11 +38,11 @@ class StorePutChanged : public ::testing::Test {
       ASSERT_TRUE(f.add(buf));
     }
   }
-  RecordFile file() { return RecordFile(fileDef(FileId::Paralela), dir.path()); }
-  test::TempFolder dir{"store-put-changed"};
+  RecordFile file() { return RecordFile(fileDef(FileId::Paralela), at.place()); }
+  test::TestPlace at{GetParam(), "put_changed"};
 };
 
-TEST_F(StorePutChanged, StoresWhatAFullPutWouldAndItsKeysFollow) {
+TEST_P(StorePutChanged, StoresWhatAFullPutWouldAndItsKeysFollow) {
   auto f = file();
   ASSERT_TRUE(f.open() && f.stream());
   RecordBuffer buf(FileId::Paralela);
@@ -68,7 +69,7 @@ TEST_F(StorePutChanged, StoresWhatAFullPutWouldAndItsKeysFollow) {
   EXPECT_EQ(f.error().code, err::RecordNotFound);
 }
 
-TEST_F(StorePutChanged, KeepsChangeDetectionAsPut) {
+TEST_P(StorePutChanged, KeepsChangeDetectionAsPut) {
   auto a = file(), b = file();
   ASSERT_TRUE(a.open() && b.open());
   RecordBuffer ra(FileId::Paralela), rb(FileId::Paralela);
@@ -101,7 +102,7 @@ TEST_F(StorePutChanged, KeepsChangeDetectionAsPut) {
   EXPECT_FALSE(a.putChanged(item, item));
 }
 
-TEST_F(StorePutChanged, RefusedOnAReadOnlyOpenAndWithoutARecord) {
+TEST_P(StorePutChanged, RefusedOnAReadOnlyOpenAndWithoutARecord) {
   auto f = file();
   ASSERT_TRUE(f.open({Access::ReadOnly, Share::DenyNone}));
   RecordBuffer buf(FileId::Paralela);
@@ -113,6 +114,8 @@ TEST_F(StorePutChanged, RefusedOnAReadOnlyOpenAndWithoutARecord) {
   EXPECT_FALSE(f.putChanged(buf, asRead));
   EXPECT_EQ(f.error().code, err::AccessDenied);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StorePutChanged, test::bothBackends(), test::backendName);
 
 }  // namespace
 }  // namespace tdx

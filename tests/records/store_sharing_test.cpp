@@ -13,16 +13,18 @@
 
 #include <climits>
 #include <cstdlib>
+#include <sstream>
 
 #include "records/cp1250.h"
 #include "records/layouts.h"
 #include "records/store.h"
-#include "support/temp_folder.h"
+#include "support/test_places.h"
 
 namespace tdx {
 namespace {
 
 constexpr int kToHelperFd = 3, kFromHelperFd = 4;
+constexpr int kIncrements = 150;
 
 RecordBuffer offer(const char* name, int sifr = 1) {
   RecordBuffer buf(FileId::Paralela);
@@ -43,7 +45,7 @@ std::string nameOf(const RecordBuffer& buf) { return cp1250::toUtf8(buf.as<Paral
 // done its part and then waits until we let it go (or kill it).
 class Helper {
  public:
-  Helper(const std::string& command, const std::filesystem::path& folder) {
+  Helper(const std::string& command, const std::string& address) {
     // Close-on-exec everywhere: the helper must hold no write end of its
     // own input, or it would never see the end of it.
     int to[2], from[2];
@@ -58,7 +60,7 @@ class Helper {
       dup2(in, kToHelperFd);  // the two copies that survive the exec
       dup2(out, kFromHelperFd);
       setenv("TDX_STORE_HELPER", command.c_str(), 1);
-      setenv("TDX_STORE_FOLDER", folder.c_str(), 1);
+      setenv("TDX_STORE_PLACE", address.c_str(), 1);
       char filter[] = "--gtest_filter=StoreHelper.Run";
       char* argv[] = {self, filter, nullptr};
       execv(self, argv);
@@ -94,6 +96,19 @@ class Helper {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Tells a waiting helper to go on.
+  void go() {
+    char c = 'G';
+    (void)!write(to_, &c, 1);
+  }
+  // A line the helper reported (without its end).
+  std::string line() {
+    std::string out;
+    char c = 0;
+    pollfd p{from_, POLLIN, 0};
+    while (poll(&p, 1, 60000) == 1 && read(from_, &c, 1) == 1 && c != '\n') out += c;
+    return out;
+  }
   void killNow() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -120,7 +135,7 @@ TEST(StoreHelper, Run) {
   const char* command = std::getenv("TDX_STORE_HELPER");
   if (!command) GTEST_SKIP() << "runs only as the other program of the sharing tests";
   std::string what = command;
-  RecordFile f(fileDef(FileId::Paralela), std::getenv("TDX_STORE_FOLDER"));
+  RecordFile f(fileDef(FileId::Paralela), test::placeAt(std::getenv("TDX_STORE_PLACE")));
   if (what == "hold-shared" || what == "hold-exclusive") {
     auto mode = what == "hold-shared" ? OpenMode::shared() : OpenMode::exclusive();
     ASSERT_TRUE(f.open(mode)) << f.error().describe();
@@ -149,15 +164,52 @@ TEST(StoreHelper, Run) {
     }
     signalReady();
     waitForRelease();
+  } else if (what == "increment") {
+    // Reads a record, waits a moment (so that the other program may write
+    // it meanwhile), and writes it back one higher; reports how many of its
+    // writes stood and how many were refused as changed.
+    ASSERT_TRUE(f.open()) << f.error().describe();
+    signalReady();
+    char go = 0;
+    ASSERT_EQ(read(kToHelperFd, &go, 1), 1);
+    int written = 0, refused = 0;
+    RecordBuffer buf(FileId::Paralela);
+    for (int i = 0; i < kIncrements; ++i) {
+      ASSERT_TRUE(f.reget(Position{1 + i % 3}, buf)) << f.error().describe();
+      usleep(300);
+      buf.as<Paralela>().pakiranje = buf.as<Paralela>().pakiranje.get() + 1;
+      if (f.put(buf)) {
+        ++written;
+      } else {
+        ASSERT_EQ(f.error().code, err::ChangedByOther) << f.error().describe();
+        ++refused;
+      }
+    }
+    std::string report = std::to_string(written) + " " + std::to_string(refused) + "\n";
+    ASSERT_EQ(write(kFromHelperFd, report.data(), report.size()), ssize_t(report.size()));
   } else {
     FAIL() << "unknown helper command " << what;
   }
 }
 
-class StoreSharing : public ::testing::Test {
+// Every case runs on both backends; the other program reaches the same
+// folder or schema.
+// An open refused only while the other program's end is still on its way
+// to the server (which lets go of the dead program's locks a moment after
+// it ends) is tried again for a few seconds.
+bool openOnceReleased(RecordFile& f, OpenMode mode) {
+  for (int tries = 0; tries < 100; ++tries) {
+    if (f.open(mode) || f.error().code != err::FileLocked) return f.isOpen();
+    usleep(20000);
+  }
+  return false;
+}
+
+class StoreSharing : public ::testing::TestWithParam<test::Backend> {
  protected:
   void SetUp() override {
-    RecordFile f(fileDef(FileId::Paralela), dir.path());
+    TDX_NEED_PLACE(at);
+    RecordFile f(fileDef(FileId::Paralela), at.place());
     ASSERT_TRUE(f.create()) << f.error().describe();
     ASSERT_TRUE(f.open());
     for (const char* name : {"first", "second", "third", "fourth", "fifth"}) {
@@ -165,12 +217,12 @@ class StoreSharing : public ::testing::Test {
       ASSERT_TRUE(f.add(buf));
     }
   }
-  RecordFile file() { return RecordFile(fileDef(FileId::Paralela), dir.path()); }
-  test::TempFolder dir{"store-sharing"};
+  RecordFile file() { return RecordFile(fileDef(FileId::Paralela), at.place()); }
+  test::TestPlace at{GetParam(), "sharing"};
 };
 
-TEST_F(StoreSharing, SecondWriterOfARecordIsToldAndSeesTheFirstOnesVersion) {
-  RecordFile a(fileDef(FileId::Paralela), dir.path()), b(fileDef(FileId::Paralela), dir.path());
+TEST_P(StoreSharing, SecondWriterOfARecordIsToldAndSeesTheFirstOnesVersion) {
+  auto a = file(), b = file();
   ASSERT_TRUE(a.open() && b.open());
   RecordBuffer ra(FileId::Paralela), rb(FileId::Paralela);
   ASSERT_TRUE(a.reget(Position{2}, ra) && b.reget(Position{2}, rb));
@@ -194,12 +246,12 @@ TEST_F(StoreSharing, SecondWriterOfARecordIsToldAndSeesTheFirstOnesVersion) {
   EXPECT_EQ(a.error().code, err::RecordNotFound);
 }
 
-TEST_F(StoreSharing, SecondWriterInAnotherProgramIsToldToo) {
+TEST_P(StoreSharing, SecondWriterInAnotherProgramIsToldToo) {
   auto a = file();
   ASSERT_TRUE(a.open());
   RecordBuffer buf(FileId::Paralela);
   ASSERT_TRUE(a.setFileOrder() && a.next(buf));
-  Helper other("put-first", dir.path());
+  Helper other("put-first", at.address());
   ASSERT_TRUE(other.ready());
   buf.as<Paralela>().imezd = "parent";
   EXPECT_FALSE(a.put(buf));
@@ -208,7 +260,37 @@ TEST_F(StoreSharing, SecondWriterInAnotherProgramIsToldToo) {
   EXPECT_EQ(other.finish(), 0);
 }
 
-TEST_F(StoreSharing, OpenModesAcrossContexts) {
+// Two programs raise the same three records at once, each read, then
+// written back one higher: every write either stands or is refused with
+// 89, and none is lost, so the records' sum is exactly the writes that
+// stood.
+TEST_P(StoreSharing, ConcurrentPutsFromTwoProgramsLoseNoWrite) {
+  Helper one("increment", at.address()), two("increment", at.address());
+  ASSERT_TRUE(one.ready());
+  ASSERT_TRUE(two.ready());
+  one.go();
+  two.go();
+  int written = 0, refused = 0;
+  for (Helper* h : {&one, &two}) {
+    std::istringstream report(h->line());
+    int w = -1, r = -1;
+    report >> w >> r;
+    ASSERT_EQ(w + r, kIncrements) << "the helper did not finish its writes";
+    written += w;
+    refused += r;
+    EXPECT_EQ(h->finish(), 0);
+  }
+  auto f = file();
+  ASSERT_TRUE(f.open());
+  long sum = 0;
+  RecordBuffer buf(FileId::Paralela);
+  ASSERT_TRUE(f.setFileOrder());
+  while (f.next(buf)) sum += buf.as<Paralela>().pakiranje.get();
+  EXPECT_EQ(sum, written);
+  EXPECT_GT(refused, 0) << "the two programs never met on a record";
+}
+
+TEST_P(StoreSharing, OpenModesAcrossContexts) {
   struct Case {
     OpenMode first, second;
     int expected;
@@ -240,9 +322,9 @@ TEST_F(StoreSharing, OpenModesAcrossContexts) {
   EXPECT_TRUE(a.isOpen());
 }
 
-TEST_F(StoreSharing, OpenModesAcrossPrograms) {
+TEST_P(StoreSharing, OpenModesAcrossPrograms) {
   {
-    Helper other("hold-shared", dir.path());
+    Helper other("hold-shared", at.address());
     ASSERT_TRUE(other.ready());
     auto a = file();
     EXPECT_FALSE(a.open(OpenMode::exclusive()));
@@ -252,20 +334,30 @@ TEST_F(StoreSharing, OpenModesAcrossPrograms) {
     EXPECT_TRUE(a.open(OpenMode::shared())) << a.error().describe();
     a.close();
     EXPECT_EQ(other.finish(), 0);
-    EXPECT_TRUE(a.open(OpenMode::exclusive())) << a.error().describe();
+    EXPECT_TRUE(openOnceReleased(a, OpenMode::exclusive())) << a.error().describe();
   }
   {
-    Helper other("hold-exclusive", dir.path());
+    Helper other("hold-exclusive", at.address());
     ASSERT_TRUE(other.ready());
     auto a = file();
     EXPECT_FALSE(a.open(OpenMode::shared()));
     EXPECT_EQ(a.error().code, err::FileLocked);
     EXPECT_EQ(other.finish(), 0);
-    EXPECT_TRUE(a.open(OpenMode::shared())) << a.error().describe();
+    EXPECT_TRUE(openOnceReleased(a, OpenMode::shared())) << a.error().describe();
+  }
+  // A program killed while it holds the file lets go of it with its end.
+  {
+    Helper other("hold-exclusive", at.address());
+    ASSERT_TRUE(other.ready());
+    auto a = file();
+    EXPECT_FALSE(a.open(OpenMode::exclusive()));
+    EXPECT_EQ(a.error().code, err::FileLocked);
+    other.killNow();
+    EXPECT_TRUE(openOnceReleased(a, OpenMode::exclusive())) << a.error().describe();
   }
 }
 
-TEST_F(StoreSharing, AReaderThatStandsStillNeverBlocksAWriter) {
+TEST_P(StoreSharing, AReaderThatStandsStillNeverBlocksAWriter) {
   auto reader = file(), writer = file();
   ASSERT_TRUE(reader.open() && writer.open());
   RecordBuffer buf(FileId::Paralela);
@@ -284,9 +376,9 @@ TEST_F(StoreSharing, AReaderThatStandsStillNeverBlocksAWriter) {
   EXPECT_EQ(nameOf(buf), "changed");
 }
 
-TEST_F(StoreSharing, KilledInTheMiddleOfAStreamedBatchKeepsTheFlushedBatches) {
+TEST_P(StoreSharing, KilledInTheMiddleOfAStreamedBatchKeepsTheFlushedBatches) {
   {
-    Helper other("stream-and-hang", dir.path());
+    Helper other("stream-and-hang", at.address());
     ASSERT_TRUE(other.ready());
     other.killNow();
   }
@@ -294,10 +386,10 @@ TEST_F(StoreSharing, KilledInTheMiddleOfAStreamedBatchKeepsTheFlushedBatches) {
   ASSERT_TRUE(a.open()) << a.error().describe();
   EXPECT_EQ(a.records(), 5 + 200);
   a.close();
-  EXPECT_FALSE(std::filesystem::exists(dir / "paralela.dat-journal"));
+  EXPECT_FALSE(std::filesystem::exists(at.folder() / "paralela.dat-journal"));
 }
 
-TEST_F(StoreSharing, CopyWhileAnotherContextStreamsIsWholeAndOpens) {
+TEST_P(StoreSharing, CopyWhileAnotherContextStreamsIsWholeAndOpens) {
   auto writer = file(), copier = file();
   ASSERT_TRUE(writer.open() && copier.open());
   ASSERT_TRUE(writer.stream());
@@ -323,6 +415,8 @@ TEST_F(StoreSharing, CopyWhileAnotherContextStreamsIsWholeAndOpens) {
   EXPECT_FALSE(copier.copyTo(elsewhere.path()));
   EXPECT_EQ(copier.error().code, err::FileLocked);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreSharing, test::bothBackends(), test::backendName);
 
 }  // namespace
 }  // namespace tdx

@@ -8,16 +8,17 @@
 #include "records/cp1250.h"
 #include "records/layouts.h"
 #include "records/store.h"
-#include "support/temp_folder.h"
+#include "support/test_places.h"
 
 namespace tdx {
 namespace {
 
 std::string cp(const char* utf8) { return *cp1250::fromUtf8(utf8); }
 
-class StoreView : public ::testing::Test {
+class StoreView : public ::testing::TestWithParam<test::Backend> {
  protected:
   void SetUp() override {
+    TDX_NEED_PLACE(at);
     ASSERT_TRUE(offers.create() && offers.open());
     ASSERT_TRUE(offers.stream());
     // Three items of subgroup 1 and one of subgroup 2, several offers each,
@@ -73,11 +74,11 @@ class StoreView : public ::testing::Test {
     return ids;
   }
 
-  test::TempFolder dir{"store-view"};
-  RecordFile offers{fileDef(FileId::Paralela), dir.path()};
+  test::TestPlace at{GetParam(), "view"};
+  RecordFile offers{fileDef(FileId::Paralela), at.place()};
 };
 
-TEST_F(StoreView, PagesInBothDirectionsMatchTheKeyOrder) {
+TEST_P(StoreView, PagesInBothDirectionsMatchTheKeyOrder) {
   OrderedView all(offers, Key::PAR_KSKLOP);
   for (int page : {1, 4, 7, 100}) {
     SCOPED_TRACE(page);
@@ -105,7 +106,7 @@ TEST_F(StoreView, PagesInBothDirectionsMatchTheKeyOrder) {
   EXPECT_EQ(rows[0].record.as<Paralela>().bcena.get(), Decimal(7));
 }
 
-TEST_F(StoreView, LocatorsStartAtTheFirstRowNotLessThanTheValue) {
+TEST_P(StoreView, LocatorsStartAtTheFirstRowNotLessThanTheValue) {
   const auto& def = fileDef(FileId::Paralela);
   OrderedView item(offers, Key::PAR_KSKLOP,
                    {Condition::eq(def.findField("SKUP"), 1), Condition::eq(def.findField("POSK"), 1),
@@ -139,8 +140,8 @@ TEST_F(StoreView, LocatorsStartAtTheFirstRowNotLessThanTheValue) {
   EXPECT_EQ(after[0].position(), rows[3].position());
 }
 
-TEST_F(StoreView, NameLocatorsAndTextConditionsIgnoreCase) {
-  RecordFile registry(fileDef(FileId::Zdravnet), dir.path());
+TEST_P(StoreView, NameLocatorsAndTextConditionsIgnoreCase) {
+  RecordFile registry(fileDef(FileId::Zdravnet), at.place());
   ASSERT_TRUE(registry.create() && registry.open());
   const char* names[] = {"Aspirin", "čaj kamilični", "Cvetni prah", "Čaj lipov", "ćevap", "dan"};
   for (const char* name : names) {
@@ -172,6 +173,8 @@ TEST_F(StoreView, NameLocatorsAndTextConditionsIgnoreCase) {
   EXPECT_FALSE(byName.first(1, rows));
   EXPECT_EQ(byName.error().code, err::FileNotOpen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreView, test::bothBackends(), test::backendName);
 
 }  // namespace
 }  // namespace tdx
