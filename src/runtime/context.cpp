@@ -4,9 +4,12 @@
 
 namespace tdx::rt {
 
-Session::Session(Ui& ui, std::filesystem::path folder)
+Session::Session(Ui& ui, std::filesystem::path folder) : Session(ui, folder, RecordPlace(folder)) {}
+
+Session::Session(Ui& ui, std::filesystem::path folder, RecordPlace records)
     : ui_(&ui),
       folder_(std::move(folder)),
+      records_(std::move(records)),
       positions_(std::make_unique<PositionStore>(folder_ / kSettingsFileName)) {}
 
 Session::~Session() = default;
@@ -31,7 +34,7 @@ RecordBuffer& Context::buf(FileId id) {
 
 RecordFile& Context::file(FileId id) {
   auto& s = slot(id);
-  if (!s.file) s.file = std::make_unique<RecordFile>(fileDef(id), session_->folder());
+  if (!s.file) s.file = std::make_unique<RecordFile>(fileDef(id), session_->records());
   return *s.file;
 }
 

@@ -31,12 +31,17 @@ inline constexpr int None = 0, Completed = 1, Cancelled = 2;
 // What is shared by every context of one running program.
 class Session {
  public:
+  // `folder`: the working folder (exchange files, settings, documents);
+  // `records`: where the tender's record files are, the same folder unless
+  // the tender is on a server.
   Session(Ui& ui, std::filesystem::path folder);
+  Session(Ui& ui, std::filesystem::path folder, RecordPlace records);
   ~Session();
 
   Ui& ui() { return *ui_; }
   Globals& globals() { return globals_; }
   const std::filesystem::path& folder() const { return folder_; }
+  const RecordPlace& records() const { return records_; }
   PositionStore& positions() { return *positions_; }
   // The procedure registry; set by the application before anything runs.
   Program& program() { return *program_; }
@@ -46,6 +51,7 @@ class Session {
  private:
   Ui* ui_;
   std::filesystem::path folder_;
+  RecordPlace records_;
   Globals globals_;
   std::unique_ptr<PositionStore> positions_;
   Program* program_ = nullptr;
@@ -62,6 +68,7 @@ class Context {
   Ui& ui() { return session_->ui(); }
   Globals& g() { return session_->globals(); }
   const std::filesystem::path& folder() const { return session_->folder(); }
+  const RecordPlace& records() const { return session_->records(); }
 
   // This context's record buffer of a file (exists whether or not the file
   // is open).

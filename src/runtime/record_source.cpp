@@ -1,6 +1,6 @@
 #include "runtime/record_source.h"
 
-#include <system_error>
+#include <algorithm>
 
 #include "runtime/context.h"
 
@@ -33,11 +33,7 @@ bool RecordSource::fail(const err::Error& e) {
 
 std::int64_t RecordSource::total() {
   RecordFile& f = ctx_->file(file_);
-  if (unit_ == ProgressUnit::Bytes) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(f.path(), ec);
-    return ec ? 0 : std::int64_t(size);
-  }
+  if (unit_ == ProgressUnit::Bytes) return std::max<std::int64_t>(f.bytes(), 0);
   std::int64_t n = f.records();
   return n > 0 ? n : 0;
 }

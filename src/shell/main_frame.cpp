@@ -32,7 +32,7 @@ void MainFrame::begin() {
 
   // Before any file is opened, so that a missing tender is reported and
   // never created.
-  if (!recordFileExists(fileDef(FileId::Podatki), ctx().folder())) {
+  if (!recordFileExists(fileDef(FileId::Podatki), ctx().records())) {
     warnStop(ui(), "Ne obstaja datoteka podatki.dat!");
     ctx().globalResponse = rt::resp::Cancelled;
     end();

@@ -183,12 +183,12 @@ void EjnTransfer::copyAll() {
   ctx().file(FileId::Podatki).close();
   response_ = rt::resp::Cancelled;
   if (!copy(FileId::Podatki, "Poteka kopiranje Podatki.dat...", "Napaka pri kopiranju Podatki.dat")) return finish();
-  if (recordFileExists(fileDef(FileId::Ponudnik), ctx().folder())) {
+  if (recordFileExists(fileDef(FileId::Ponudnik), ctx().records())) {
     ctx().file(FileId::Ponudnik).close();
     if (!copy(FileId::Ponudnik, "Prepisujem Ponudnik.dat. Prosim počakajte...", "Napaka pri kopiranju Ponudnik.dat"))
       return finish();
   }
-  if (recordFileExists(fileDef(FileId::Paralela), ctx().folder())) {
+  if (recordFileExists(fileDef(FileId::Paralela), ctx().records())) {
     ctx().file(FileId::Paralela).close();
     if (!copy(FileId::Paralela, "Prepisujem Paralela.dat. Prosim počakajte...", "Napaka pri kopiranju Paralela.dat"))
       return finish();

@@ -1,30 +1,22 @@
 #include "transfer/new_offers_file.h"
 
-#include <system_error>
-
-#include "exchange/exchange_error.h"
-#include "records/store_files.h"
-
 namespace tdx::transfer {
 
-namespace fs = std::filesystem;
-
 namespace {
-// Beside the offers file, so that the last rename stays on one file system.
-constexpr const char* kFillFolder = "paralela.uvoz";
+// Beside the offers file, so that the last step stays on one file system
+// (or in one schema).
+constexpr const char* kFillPlace = "paralela.uvoz";
 }  // namespace
 
-NewOffersFile::NewOffersFile(const fs::path& workingFolder)
-    : folder_(workingFolder / kFillFolder), file_(fileDef(FileId::Paralela), folder_) {}
+NewOffersFile::NewOffersFile(const RecordPlace& records)
+    : records_(records), filling_(records.beside(kFillPlace)), file_(fileDef(FileId::Paralela), filling_) {}
 
 NewOffersFile::~NewOffersFile() {
   if (file_.isOpen()) discard();
 }
 
 err::Error NewOffersFile::begin() {
-  std::error_code ec;
-  fs::create_directories(folder_, ec);
-  if (ec) return systemFailure(ec.value(), folder_.filename().string());
+  if (auto e = prepareBeside(filling_)) return e;
   if (!file_.create() || !file_.open(OpenMode::exclusive()) || !file_.suspendKeys() || !file_.stream()) {
     err::Error e = file_.error();
     discard();
@@ -35,7 +27,7 @@ err::Error NewOffersFile::begin() {
 
 bool NewOffersFile::add(RecordBuffer& offer) { return file_.add(offer); }
 
-err::Error NewOffersFile::finish(const fs::path& offers, std::int64_t& rows) {
+err::Error NewOffersFile::finish(std::int64_t& rows) {
   rows = 0;
   if (!file_.isOpen()) return err::Error::of(err::FileNotOpen);
   // Counted from the file itself: whatever a failed write may have taken
@@ -47,26 +39,23 @@ err::Error NewOffersFile::finish(const fs::path& offers, std::int64_t& rows) {
     discard();
     return e;
   }
-  const fs::path filled = file_.path();
   if (!file_.close()) {
     e = file_.error();
     discard();
     return e;
   }
-  if ((e = store::replaceFile(filled, offers))) {
+  if ((e = replaceRecordFile(fileDef(FileId::Paralela), filling_, records_))) {
     discard();
     return e;
   }
   rows = held;
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
+  clearBeside(filling_);
   return {};
 }
 
 void NewOffersFile::discard() {
   file_.close();
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
+  clearBeside(filling_);
 }
 
 }  // namespace tdx::transfer

@@ -15,7 +15,7 @@
 namespace tdx::transfer {
 
 ReplacingImport::ReplacingImport(rt::Context& ctx, const rt::Options& options, Texts texts)
-    : BatchProcedure(ctx, options), texts_(std::move(texts)), log_(ctx.folder()), newOffers_(ctx.folder()) {}
+    : BatchProcedure(ctx, options), texts_(std::move(texts)), log_(ctx.folder()), newOffers_(ctx.records()) {}
 
 rt::BatchRunDef ReplacingImport::baseDefinition() {
   rt::BatchRunDef def;
@@ -40,7 +40,7 @@ void ReplacingImport::begin() {
   RecordFile& offers = ctx().file(FileId::Paralela);
   if (offers.open(OpenMode::exclusive())) {
     if (!offers.close()) ui().stopBox(rt::runtimeErrorText(offers.error()));
-    if (auto e = backUpOffers(ctx().folder(), offers.path())) ui().stopBox(rt::runtimeErrorText(e));
+    if (auto e = backUpOffers(ctx().records())) ui().stopBox(rt::runtimeErrorText(e));
   } else {
     switch (offers.error().code) {
       case err::FileNotFound:
@@ -51,7 +51,7 @@ void ReplacingImport::begin() {
       case err::InvalidKey:
         // Not readable as offers, but somebody's file all the same: it goes
         // to the backup whole, never overwritten.
-        if (auto e = backUpOffers(ctx().folder(), offers.path())) ui().stopBox(rt::runtimeErrorText(e));
+        if (auto e = backUpOffers(ctx().records())) ui().stopBox(rt::runtimeErrorText(e));
         break;
       default:
         ui().message(rt::Message{"Opozorilo", "Zaprite vsa programska okna in poskusite znova!", rt::Icon::Stop,
@@ -97,7 +97,7 @@ void ReplacingImport::finish(rt::BatchRun& run) {
   // The run has let the (empty) offers file go; the new one takes its
   // place, or the offers file stays empty and the backup holds the offers.
   std::int64_t rows = 0;
-  if (auto e = newOffers_.finish(ctx().file(FileId::Paralela).path(), rows)) ui().stopBox(rt::runtimeErrorText(e));
+  if (auto e = newOffers_.finish(rows)) ui().stopBox(rt::runtimeErrorText(e));
   run.state().rowCounter = rows;
   closingSteps(rows);
 }

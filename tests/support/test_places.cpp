@@ -53,8 +53,10 @@ std::string runOnServer(const std::string& sql) {
 }  // namespace
 
 TestPlace::TestPlace(Backend backend, const std::string& tag) : backend_(backend), folder_(tag) {
+  // Until a server place is had (and for a test skipped without one), the
+  // folder stands in, so that a fixture's members can be made.
+  place_ = std::make_unique<RecordPlace>(folder_.path());
   if (backend == Backend::Files) {
-    place_ = std::make_unique<RecordPlace>(folder_.path());
     ready_ = true;
     return;
   }
