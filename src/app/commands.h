@@ -11,10 +11,12 @@ namespace tdx::app {
 
 using Args = std::vector<std::string>;
 
-int demoCommand(const Args& args);  // tendrix demo DIR [--items N] [--registry N] [--offers N] [--seed S]
-int dumpCommand(const Args& args);  // tendrix dump FILE [--dir DIR] [--key KEY]
-int loadCommand(const Args& args);  // tendrix load FILE [--dir DIR] [--replace]
-int runCommand(const Args& args);   // tendrix run PROC [--dir DIR] [--answer BUTTON]... [options]
-int guiCommand(const Args& args);   // tendrix [--dir DIR]: the window program
+int demoCommand(const Args& args);  // tendrix demo DIR [--db CONNINFO] [--items N] [--registry N] [--offers N] [--seed S]
+int dumpCommand(const Args& args);  // tendrix dump FILE [--dir DIR] [--db CONNINFO] [--key KEY]
+int loadCommand(const Args& args);  // tendrix load FILE [--dir DIR] [--db CONNINFO] [--replace]
+int runCommand(const Args& args);   // tendrix run PROC [--dir DIR] [--db CONNINFO] [--answer BUTTON]... [options]
+int pushCommand(const Args& args);  // tendrix push DIR --db CONNINFO [--replace]
+int pullCommand(const Args& args);  // tendrix pull --db CONNINFO DIR [--replace]
+int guiCommand(const Args& args);   // tendrix [--dir DIR] [--db CONNINFO]: the window program
 
 }  // namespace tdx::app

@@ -1,4 +1,4 @@
-// tendrix demo DIR [--items N] [--registry N] [--offers N] [--seed S]
+// tendrix demo DIR [--db CONNINFO] [--items N] [--registry N] [--offers N] [--seed S]
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +9,8 @@
 #include "app/commands.h"
 #include "app/demo_documents.h"
 #include "app/demo_tender.h"
+#include "app/tender_place.h"
+#include "records/server_transfer.h"
 #include "records/store.h"
 
 namespace tdx::app {
@@ -18,9 +20,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDemoUsage =
-    "usage: tendrix demo DIR [--items N] [--registry N] [--offers N] [--seed S]\n"
+    "usage: tendrix demo DIR [--db CONNINFO] [--items N] [--registry N] [--offers N] [--seed S]\n"
     "  writes a complete demo tender into DIR (created when missing; refused when DIR\n"
     "  already holds record files)\n"
+    "  --db CONNINFO  its record files into the schema a libpq connection string names\n"
+    "                 (refused when the schema holds a tender); the other files into DIR\n"
     "  --items N     tender items (default 420)\n"
     "  --registry N  medicines in the registry (default 3000)\n"
     "  --offers N    offers (default: for about a third of the items)\n"
@@ -35,7 +39,7 @@ int usageError(const std::string& message) {
 
 int demoCommand(const Args& args) {
   static constexpr OptionSpec specs[] = {
-      {"items"}, {"registry"}, {"offers"}, {"seed"}, {"help", false}};
+      {"items"}, {"registry"}, {"offers"}, {"seed"}, {"db"}, {"help", false}};
   std::string error;
   auto parsed = parseArgs(args, specs, error);
   if (!parsed) return usageError(error);
@@ -72,8 +76,17 @@ int demoCommand(const Args& args) {
   options.seed = std::uint64_t(seed);
 
   fs::path folder = parsed->positional[0];
+  std::optional<RecordPlace> server;
+  if (auto db = parsed->value("db")) {
+    std::string placeError;
+    server = serverPlace(*db, "--db", false, placeError);
+    if (!server) {
+      std::cerr << "tendrix demo: " << placeError << "\n";
+      return 1;
+    }
+  }
   for (const auto& def : allFiles()) {
-    if (recordFileExists(def, folder)) {
+    if (!server && recordFileExists(def, folder)) {
       std::cerr << "tendrix demo: " << displayPath(folder) << " already holds record files ("
                 << def.diskName << "); choose an empty folder\n";
       return 1;
@@ -104,20 +117,33 @@ int demoCommand(const Args& args) {
       std::cerr << "tendrix demo: " << e.what() << "\n";
       return 1;
     }
-    for (std::size_t i = 0; i < written.size(); ++i) {
-      fs::rename(staging.path() / written[i].diskName, folder / written[i].diskName, ec);
-      if (ec) {
-        std::cerr << "tendrix demo: cannot move " << written[i].diskName << " into "
-                  << displayPath(folder) << ": " << ec.message() << "\n";
-        std::error_code ignored;
-        for (std::size_t j = 0; j < i; ++j) fs::remove(folder / written[j].diskName, ignored);
+    if (server) {
+      // The record files go to the server in one step; the rest to DIR.
+      std::vector<store::Moved> moved;
+      std::string where;
+      if (auto e = store::pushTender(staging.path(), *server, false, moved, where)) {
+        std::cerr << "tendrix demo: " << (where.empty() ? "" : where + ": ") << e.describe() << "\n";
         return 1;
       }
+    }
+    std::vector<fs::path> placed;
+    for (const auto& w : written) {
+      if (server && findFile(w.diskName)) continue;  // on the server
+      fs::rename(staging.path() / w.diskName, folder / w.diskName, ec);
+      if (ec) {
+        std::cerr << "tendrix demo: cannot move " << w.diskName << " into " << displayPath(folder) << ": "
+                  << ec.message() << "\n";
+        std::error_code ignored;
+        for (const auto& p : placed) fs::remove(p, ignored);
+        return 1;
+      }
+      placed.push_back(folder / w.diskName);
     }
   }
 
   std::cout << "Demo tender written to " << displayPath(fs::absolute(folder, ec))
-            << " (seed " << options.seed << "):\n";
+            << (server ? ", its record files to " + server->describe() : std::string()) << " (seed " << options.seed
+            << "):\n";
   for (const auto& w : written) {
     char line[160];
     std::snprintf(line, sizeof line, "  %-17s %9lld  %s\n", w.diskName.c_str(),

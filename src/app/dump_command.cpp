@@ -1,4 +1,5 @@
-// tendrix dump FILE [--dir DIR] [--key KEY]: a record file as text.
+// tendrix dump FILE [--dir DIR] [--db CONNINFO] [--key KEY]: a record file as
+// text.
 
 #include <iostream>
 #include <ostream>
@@ -6,6 +7,7 @@
 #include "app/cli_args.h"
 #include "app/commands.h"
 #include "app/record_text.h"
+#include "app/tender_place.h"
 #include "records/store.h"
 
 namespace tdx::app {
@@ -13,9 +15,10 @@ namespace tdx::app {
 namespace {
 
 constexpr const char* kDumpUsage =
-    "usage: tendrix dump FILE [--dir DIR] [--key KEY]\n"
+    "usage: tendrix dump FILE [--dir DIR] [--db CONNINFO] [--key KEY]\n"
     "  FILE  a record file by label or disk name (PARALELA, paralela.dat), any case\n"
     "  --dir DIR  the tender folder (default: the current folder)\n"
+    "  --db CONNINFO  the tender's record files on a server (a libpq connection string)\n"
     "  --key KEY  print in the order of a key (PAR:KSKLOP or KSKLOP)\n";
 
 std::string fileNames() {
@@ -55,12 +58,19 @@ int dumpRecords(const DumpRequest& req, std::ostream& out, std::ostream& diag) {
       return 2;
     }
   }
-  // Checked first so that a missing file is reported, never created.
-  if (!recordFileExists(*def, req.folder)) {
-    diag << "tendrix dump: " << def->diskName << " not found in " << displayPath(req.folder) << "\n";
+  std::string placeError;
+  auto place = tenderPlace({req.folder, req.db, true}, placeError);
+  if (!place) {
+    diag << "tendrix dump: " << placeError << "\n";
     return 1;
   }
-  RecordFile file(*def, req.folder);
+  // Checked first so that a missing file is reported, never created.
+  if (!recordFileExists(*def, *place)) {
+    diag << "tendrix dump: " << def->diskName << " not found in "
+         << (place->onServer() ? place->describe() : displayPath(req.folder)) << "\n";
+    return 1;
+  }
+  RecordFile file(*def, *place);
   if (!file.open(OpenMode{Access::ReadOnly, Share::DenyNone}, def->ownerPassword)) {
     diag << "tendrix dump: cannot open " << def->diskName << ": " << file.error().describe() << "\n";
     return 1;
@@ -103,7 +113,7 @@ int dumpRecords(const DumpRequest& req, std::ostream& out, std::ostream& diag) {
 }  // namespace rtext
 
 int dumpCommand(const Args& args) {
-  static constexpr OptionSpec specs[] = {{"dir"}, {"key"}, {"help", false}};
+  static constexpr OptionSpec specs[] = {{"dir"}, {"db"}, {"key"}, {"help", false}};
   std::string error;
   auto parsed = parseArgs(args, specs, error);
   if (parsed && parsed->has("help")) {
@@ -119,6 +129,7 @@ int dumpCommand(const Args& args) {
   rtext::DumpRequest req;
   req.file = parsed->positional[0];
   if (auto dir = parsed->value("dir")) req.folder = *dir;
+  req.db = parsed->value("db");
   req.key = parsed->value("key");
   int status = rtext::dumpRecords(req, std::cout, std::cerr);
   if (status == 2) std::cerr << kDumpUsage;

@@ -1,4 +1,5 @@
-// tendrix [--dir DIR]: the window program on the tender in DIR.
+// tendrix [--dir DIR] [--db CONNINFO]: the window program on the tender in DIR
+// (its record files on a server with --db).
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@
 
 #include "app/commands.h"
 #include "app/procedures.h"
+#include "app/tender_place.h"
 #include "app/window_dragging.h"
 #include "runtime/context.h"
 #include "runtime/qt/qt_icons.h"
@@ -23,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage(const std::string& why) {
-  std::cerr << "tendrix: " << why << "\nusage: tendrix [--dir DIR]\n";
+  std::cerr << "tendrix: " << why << "\nusage: tendrix [--dir DIR] [--db CONNINFO]\n";
   return 2;
 }
 
@@ -45,10 +47,14 @@ bool noDisplay() {
 
 int guiCommand(const Args& args) {
   fs::path dir = ".";
+  std::optional<std::string> db;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--dir") {
       if (i + 1 >= args.size()) return usage("--dir needs a folder");
       dir = args[++i];
+    } else if (args[i] == "--db") {
+      if (i + 1 >= args.size()) return usage("--db needs a connection string");
+      db = args[++i];
     } else {
       return usage("unexpected argument " + args[i]);
     }
@@ -65,6 +71,12 @@ int guiCommand(const Args& args) {
     return 1;
   }
   fs::path folder = fs::absolute(dir, ec);
+  std::string placeError;
+  auto place = tenderPlace({folder, db, true}, placeError);
+  if (!place) {
+    std::cerr << "tendrix: " << placeError << "\n";
+    return 1;
+  }
 
   int argc = 1;
   char name[] = "tendrix";
@@ -83,7 +95,7 @@ int guiCommand(const Args& args) {
   OutlineDragging dragging;
 
   rt::QtUi ui;
-  rt::Session session(ui, folder);
+  rt::Session session(ui, folder, *place);
   ui.attach(session);
   rt::QtProgram program(session, ui);
   session.setProgram(&program);

@@ -1,8 +1,9 @@
-// tendrix load FILE [--dir DIR] [--replace]: records from text on standard
-// input into a record file, all or nothing.
+// tendrix load FILE [--dir DIR] [--db CONNINFO] [--replace]: records from text
+// on standard input into a record file, all or nothing.
 //
-// The records are written into a copy of the file in a staging folder beside
-// it, and the copy replaces the file only when every line went in. A bad line
+// The records are written into a copy of the file in a staging place beside
+// it (a folder, or on a server tables of their own), and the copy replaces
+// the file only when every line went in. A bad line
 // therefore leaves the file exactly as it was (or absent, if it was), and the
 // store itself judges duplicate keys, with the same collation it uses for
 // every other write.
@@ -16,6 +17,7 @@
 #include "app/cli_args.h"
 #include "app/commands.h"
 #include "app/record_text.h"
+#include "app/tender_place.h"
 #include "records/cp1250.h"
 #include "records/store.h"
 
@@ -26,10 +28,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLoadUsage =
-    "usage: tendrix load FILE [--dir DIR] [--replace] < TEXT\n"
+    "usage: tendrix load FILE [--dir DIR] [--db CONNINFO] [--replace] < TEXT\n"
     "  FILE  a record file by label or disk name (PARALELA, paralela.dat), any case;\n"
     "        created when missing\n"
     "  --dir DIR   the tender folder (default: the current folder)\n"
+    "  --db CONNINFO  the tender's record files on a server (a libpq connection string)\n"
     "  --replace   empty the file first (otherwise the records are added)\n";
 
 // Writes between commits of the staged copy: few enough commits to be fast,
@@ -46,6 +49,17 @@ fs::path targetPath(const FileDef& def, const fs::path& folder) {
     if (name.size() == def.diskName.size() && cp1250::equalNoCase(name, def.diskName)) return it->path();
   }
   return folder / std::string(def.diskName);
+}
+
+// A copy of every record of an open file in a new, open, streamed one (on a
+// server, where no file copy serves).
+bool copyRecords(RecordFile& from, RecordFile& to, std::string_view password) {
+  if (!to.create(password) || !to.open(OpenMode::exclusive(), password) || !to.stream() || !from.setFileOrder())
+    return false;
+  RecordBuffer buf(from.def());
+  while (from.next(buf))
+    if (!to.add(buf)) return false;
+  return from.error().code == err::EndOfFile;
 }
 
 // After a duplicate-key refusal: which unique key the record collides on.
@@ -75,11 +89,18 @@ int loadRecords(const LoadRequest& req, std::istream& in, std::ostream& out, std
     return 1;
   }
 
+  std::string placeError;
+  auto place = tenderPlace({req.folder, req.db, true}, placeError);
+  if (!place) {
+    diag << "tendrix load: " << placeError << "\n";
+    return 1;
+  }
+
   // The file stays open exclusively to the end: no other program may change
   // it between our copy and our replacing it, and a file the store cannot
   // read is refused rather than overwritten.
-  bool existed = recordFileExists(*def, req.folder);
-  RecordFile original(*def, req.folder);
+  bool existed = recordFileExists(*def, *place);
+  RecordFile original(*def, *place);
   if (existed && !original.open(OpenMode::exclusive(), def->ownerPassword)) {
     diag << "tendrix load: cannot open " << name << ": " << original.error().describe() << "\n";
     return 1;
@@ -90,10 +111,22 @@ int loadRecords(const LoadRequest& req, std::istream& in, std::ostream& out, std
     diag << "tendrix load: cannot make a staging folder in " << displayPath(req.folder) << "\n";
     return 1;
   }
-  RecordFile staged(*def, staging.path());
-  bool ready = existed && !req.replace ? original.copyTo(staging.path()) : staged.create(def->ownerPassword);
+  // On a server the copy is staged in tables beside the tender's, cleared
+  // away whatever happens (after a success there is nothing left to clear).
+  RecordPlace stagedPlace = place->onServer() ? place->beside("tendrix-load") : RecordPlace(staging.path());
+  struct ClearOnExit {
+    const RecordPlace& p;
+    ~ClearOnExit() {
+      if (p.onServer()) clearBeside(p);
+    }
+  } clearStaged{stagedPlace};
+  RecordFile staged(*def, stagedPlace);
+  bool copying = existed && !req.replace;
+  bool ready = !copying                ? staged.create(def->ownerPassword)
+               : place->onServer() ? copyRecords(original, staged, def->ownerPassword)
+                                       : original.copyTo(staging.path());
   if (!ready) {
-    const auto& e = existed && !req.replace ? original.error() : staged.error();
+    const auto& e = copying && (!place->onServer() || original.error()) ? original.error() : staged.error();
     diag << "tendrix load: cannot prepare " << name << ": " << e.describe() << "\n";
     return 1;
   }
@@ -151,23 +184,32 @@ int loadRecords(const LoadRequest& req, std::istream& in, std::ostream& out, std
     diag << "tendrix load: cannot write " << name << ": " << staged.error().describe() << "\n";
     return 1;
   }
-  fs::path target = targetPath(*def, req.folder);
   original.close();
-  fs::rename(targetPath(*def, staging.path()), target, ec);
-  if (ec) {
-    diag << "tendrix load: cannot replace " << displayPath(target) << ": " << ec.message() << "\n";
-    return 1;
+  std::string shown;
+  if (place->onServer()) {
+    shown = std::string(def->diskName) + " in " + place->describe();
+    if (auto e = replaceRecordFile(*def, stagedPlace, *place)) {
+      diag << "tendrix load: cannot replace " << shown << ": " << e.describe() << "\n";
+      return 1;
+    }
+  } else {
+    fs::path target = targetPath(*def, req.folder);
+    shown = displayPath(target);
+    fs::rename(targetPath(*def, staging.path()), target, ec);
+    if (ec) {
+      diag << "tendrix load: cannot replace " << shown << ": " << ec.message() << "\n";
+      return 1;
+    }
   }
-  out << "loaded " << loaded << (loaded == 1 ? " record" : " records") << " into "
-      << displayPath(target) << " (" << total << " in the file"
-      << (existed ? "" : ", newly created") << ")\n";
+  out << "loaded " << loaded << (loaded == 1 ? " record" : " records") << " into " << shown << " (" << total
+      << " in the file" << (existed ? "" : ", newly created") << ")\n";
   return 0;
 }
 
 }  // namespace rtext
 
 int loadCommand(const Args& args) {
-  static constexpr OptionSpec specs[] = {{"dir"}, {"replace", false}, {"help", false}};
+  static constexpr OptionSpec specs[] = {{"dir"}, {"db"}, {"replace", false}, {"help", false}};
   std::string error;
   auto parsed = parseArgs(args, specs, error);
   if (parsed && parsed->has("help")) {
@@ -183,6 +225,7 @@ int loadCommand(const Args& args) {
   rtext::LoadRequest req;
   req.file = parsed->positional[0];
   if (auto dir = parsed->value("dir")) req.folder = *dir;
+  req.db = parsed->value("db");
   req.replace = parsed->has("replace");
   int status = rtext::loadRecords(req, std::cin, std::cout, std::cerr);
   if (status == 2) std::cerr << kLoadUsage;

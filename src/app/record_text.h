@@ -104,6 +104,7 @@ std::string describe(const ReadError& e, const FileDef& def, const Header* heade
 struct DumpRequest {
   std::string file;                 // label or disk name
   std::filesystem::path folder = ".";
+  std::optional<std::string> db;    // the tender on a server (--db)
   std::optional<std::string> key;   // "PAR:KSKLOP" or "KSKLOP"
 };
 int dumpRecords(const DumpRequest& req, std::ostream& out, std::ostream& diag);
@@ -111,6 +112,7 @@ int dumpRecords(const DumpRequest& req, std::ostream& out, std::ostream& diag);
 struct LoadRequest {
   std::string file;
   std::filesystem::path folder = ".";
+  std::optional<std::string> db;
   bool replace = false;
 };
 int loadRecords(const LoadRequest& req, std::istream& in, std::ostream& out, std::ostream& diag);

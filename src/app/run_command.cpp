@@ -1,4 +1,4 @@
-// tendrix run PROC [--dir DIR] [--answer BUTTON]... [--pdf FILE] [--text] [procedure options]
+// tendrix run PROC [--dir DIR] [--db CONNINFO] [--answer BUTTON]... [--pdf FILE] [--text] [procedure options]
 //
 // Runs one procedure through the headless runtime. Every message it would
 // show is printed as "CAPTION: TEXT"; a question takes the next --answer,
@@ -18,6 +18,7 @@
 
 #include "app/commands.h"
 #include "app/procedures.h"
+#include "app/tender_place.h"
 #include "runtime/context.h"
 #include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
@@ -30,7 +31,8 @@ namespace {
 
 int runUsage(const char* why) {
   if (why) std::fprintf(stderr, "tendrix run: %s\n", why);
-  std::fputs("usage: tendrix run PROC [--dir DIR] [--answer BUTTON]... [--pdf FILE] [--text] [options]\n", stderr);
+  std::fputs("usage: tendrix run PROC [--dir DIR] [--db CONNINFO] [--answer BUTTON]... [--pdf FILE] [--text] [options]\n",
+             stderr);
   return 2;
 }
 
@@ -50,6 +52,7 @@ int runCommand(const Args& args) {
   if (args.empty() || args[0].rfind("--", 0) == 0) return runUsage("no procedure named");
   std::string proc = args[0];
   std::filesystem::path dir = ".";
+  std::optional<std::string> db;
   rt::HeadlessUi ui;
   rt::Options options;
   std::filesystem::path pdf;
@@ -63,6 +66,9 @@ int runCommand(const Args& args) {
     if (name == "dir") {
       if (value.empty()) return runUsage("--dir needs a folder");
       dir = value;
+    } else if (name == "db") {
+      if (value.empty()) return runUsage("--db needs a connection string");
+      db = value;
     } else if (name == "answer") {
       if (value.empty()) return runUsage("--answer needs a button");
       ui.answer(value);
@@ -79,6 +85,12 @@ int runCommand(const Args& args) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
     std::fprintf(stderr, "tendrix run: %s is not a folder\n", dir.string().c_str());
+    return 1;
+  }
+  std::string placeError;
+  auto place = tenderPlace({std::filesystem::absolute(dir), db, true}, placeError);
+  if (!place) {
+    std::fprintf(stderr, "tendrix run: %s\n", placeError.c_str());
     return 1;
   }
   int argc = 1;
@@ -102,7 +114,7 @@ int runCommand(const Args& args) {
       pagesLost = true;
     }
   };
-  rt::Session session(ui, std::filesystem::absolute(dir));
+  rt::Session session(ui, std::filesystem::absolute(dir), *place);
   rt::Program program(session);
   session.setProgram(&program);
   registerAllProcedures(program);

@@ -56,6 +56,15 @@ class RecordPlace {
   std::string prefix_;
 };
 
+// Record files kept under names of their own beside the file they copy:
+// the two backups of the offers that the imports replacing them make. They
+// move with a tender between a folder and a server.
+struct KeptCopy {
+  FileId file;
+  std::string_view name;
+};
+inline constexpr KeptCopy kKeptCopies[] = {{FileId::Paralela, "paralela.bak"}, {FileId::Paralela, "paralela.ba1"}};
+
 // Does a record file exist in a place (by its disk name, in a folder in
 // any case)?
 bool recordFileExists(const FileDef& def, const RecordPlace& place);

@@ -307,13 +307,17 @@ std::optional<std::string> ServerFile::textExpression(ValueKind kind, const std:
   return std::nullopt;
 }
 
-err::Error ServerFile::copyRowsInto(RecordFile& out) {
+err::Error ServerFile::copyRowsInto(RecordFile& out, pg::Connection* given) {
   err::Error e;
-  auto snapshot = place_.tender()->link().spare(e);
-  if (!snapshot) return e;
-  if ((e = snapshot->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) return e;
+  std::unique_ptr<pg::Connection> mine;
+  if (!given) {
+    mine = place_.tender()->link().spare(e);
+    if (!mine) return e;
+    if ((e = mine->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) return e;
+  }
   // The reads below go through the snapshot's connection.
-  std::swap(own_, snapshot);
+  std::unique_ptr<pg::Connection> borrowed(given ? given : mine.release());
+  std::swap(own_, borrowed);
   RowBatch rows;
   Cursor at = Cursor::start();
   for (;;) {
@@ -327,10 +331,25 @@ err::Error ServerFile::copyRowsInto(RecordFile& out) {
     }
     at = Cursor{Cursor::At::Row, {}, rows.rows[rows.count - 1].id};
   }
-  std::swap(own_, snapshot);
-  snapshot->exec("COMMIT");
-  place_.tender()->link().giveBack(std::move(snapshot));
+  std::swap(own_, borrowed);
+  if (given) {
+    (void)borrowed.release();  // the caller's
+  } else {
+    borrowed->exec("COMMIT");
+    place_.tender()->link().giveBack(std::move(borrowed));
+  }
   return e;
+}
+
+err::Error ServerFile::checkLayout() {
+  err::Error e;
+  pg::Connection* c = conn(e);
+  if (!c) return e;
+  TableFacts facts;
+  if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
+  if (!facts.schemaFound) return noSchema(*place_.tender());
+  if (!facts.tableFound) return err::Error::of(err::FileNotFound);
+  return verifyTable(*c, table_, facts.comment, false);
 }
 
 bool ServerFile::copyTo(const fs::path& folder) {

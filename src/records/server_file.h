@@ -72,8 +72,11 @@ class ServerFile final : public FileBackend {
   err::Error viewCount(const KeyPlan* key, const Filter& filter, std::int64_t& count) override;
 
   // Every row in file order into `out` (a record file of a folder, open and
-  // streamed), as one snapshot of the server.
-  err::Error copyRowsInto(RecordFile& out);
+  // streamed), as one snapshot of the server: the snapshot given (a
+  // connection in a repeatable-read transaction), or one of its own.
+  err::Error copyRowsInto(RecordFile& out, pg::Connection* snapshot = nullptr);
+  // Whether the table is a record file of this layout (47 otherwise).
+  err::Error checkLayout();
 
  private:
   pg::Connection* conn(err::Error& e);

@@ -42,8 +42,9 @@ class ServerTable {
   const std::string& copySql() const { return copy_; }
   const std::string& sequence() const { return sequence_; }
 
-  // The table and its keys, made in an empty place (one script).
-  std::string createSql() const;
+  // The table and (unless the rows come first) its keys, made in an empty
+  // place (one script).
+  std::string createSql(bool withKeys = true) const;
   std::string keySql(const KeyPlan& key) const;
   std::string dropKeySql(const KeyPlan& key) const;
   std::string indexName(const KeyPlan& key) const;

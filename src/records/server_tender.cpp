@@ -85,6 +85,19 @@ err::Error ServerTender::tables(std::vector<std::pair<std::string, std::string>>
   return {};
 }
 
+bool checkConnectionString(const std::string& conninfo, std::string& why) {
+  char* message = nullptr;
+  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &message);
+  if (options) {
+    PQconninfoFree(options);
+    return true;
+  }
+  why = message ? message : "not a connection string";
+  while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+  PQfreemem(message);
+  return false;
+}
+
 err::Error serverTableExists(ServerTender& t, const std::string& table, bool& exists) {
   err::Error e;
   pg::Connection* c = t.link().main(e);

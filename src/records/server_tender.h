@@ -42,6 +42,9 @@ class ServerTender {
 // user's name. Empty when the path names none.
 std::string firstSchemaOf(const std::string& searchPath, const std::string& user);
 
+// Whether a text reads as a libpq connection string; `why` when not.
+bool checkConnectionString(const std::string& conninfo, std::string& why);
+
 // The place operations of records/record_place.h on a server.
 err::Error serverTableExists(ServerTender& t, const std::string& table, bool& exists);
 err::Error serverRename(ServerTender& t, const std::string& from, const std::string& to);
