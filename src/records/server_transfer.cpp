@@ -176,10 +176,9 @@ err::Error pushTender(const fs::path& folder, const RecordPlace& server, bool re
   moved.clear();
   where.clear();
   std::error_code ec;
-  if (!fs::is_directory(folder, ec))
-    return err::Error::driver(err::PathNotFound, 0, folder.string() + ": folder not found");
+  if (!fs::is_directory(folder, ec)) return driverText(folder.string() + ": folder not found");
   auto sources = sourcesIn(folder);
-  if (sources.empty()) return err::Error::driver(err::FileNotFound, 0, "no record files in " + folder.string());
+  if (sources.empty()) return driverText("no record files in " + folder.string());
 
   ServerTender& tender = *server.tender();
   std::vector<Source> existing;
@@ -223,11 +222,10 @@ err::Error pullTender(const RecordPlace& server, const fs::path& folder, bool re
   ServerTender& tender = *server.tender();
   bool schemaFound = false;
   if (auto e = tender.schemaExists(schemaFound)) return e;
-  if (!schemaFound)
-    return err::Error::driver(err::PathNotFound, 0, "server: schema " + tender.schema() + " not found");
+  if (!schemaFound) return driverText("no tender in schema " + tender.schema() + " (it does not exist)");
   std::vector<Source> sources;
   if (auto e = sourcesOn(tender, sources)) return e;
-  if (sources.empty()) return err::Error::driver(err::FileNotFound, 0, "no tender in schema " + tender.schema());
+  if (sources.empty()) return driverText("no tender in schema " + tender.schema());
 
   std::error_code ec;
   fs::create_directories(folder, ec);

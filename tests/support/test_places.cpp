@@ -42,7 +42,7 @@ std::string runOnServer(const std::string& sql) {
   if (PQstatus(c) != CONNECTION_OK) {
     error = PQerrorMessage(c);
   } else {
-    PGresult* r = PQexec(c, sql.c_str());
+    PGresult* r = PQexec(c, ("SET client_min_messages=warning;" + sql).c_str());
     if (PQresultStatus(r) != PGRES_COMMAND_OK) error = PQresultErrorMessage(r);
     PQclear(r);
   }

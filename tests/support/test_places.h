@@ -50,6 +50,8 @@ class TestPlace {
   // connection string naming the schema.
   std::string address() const;
   const std::string& schema() const { return schema_; }
+  // The connection string that names the schema (server only).
+  const std::string& conninfo() const { return conninfo_; }
 
  private:
   Backend backend_;
