@@ -30,7 +30,8 @@ std::string noServerReason() {
 }
 
 std::string serverFor(const std::string& schema) {
-  return testServer() + " options='-c search_path=" + schema + "'";
+  // Named after the schema too, so a test can find its own sessions.
+  return testServer() + " options='-c search_path=" + schema + "' application_name=" + schema;
 }
 
 namespace {
