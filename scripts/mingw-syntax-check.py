@@ -7,7 +7,7 @@ include Qt are left to a real Windows build.
 
 Each file gets the definitions its library gets in a configured build (the
 layering checks of the libraries rest on them), read from that build's
-compile_commands.json. The SQLite and libsodium headers are the host's (they
+compile_commands.json. The SQLite, libsodium and libpq headers are the host's (they
 are the same for every platform); the rest of /usr/include is not offered,
 as it would hide what Windows lacks.
 
@@ -28,7 +28,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 CXX = os.environ.get("MINGW_CXX", "x86_64-w64-mingw32-g++-posix")
-LIBRARY_HEADERS = ["sqlite3.h", "sqlite3ext.h", "sodium.h", "sodium"]
+LIBRARY_HEADERS = ["sqlite3.h", "sqlite3ext.h", "sodium.h", "sodium",
+                   "postgresql/libpq-fe.h", "postgresql/postgres_ext.h", "postgresql/pg_config_ext.h"]
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s*<Q', re.M)
 OUR_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
@@ -97,8 +98,8 @@ def main():
     with tempfile.TemporaryDirectory() as headers:
         for name in LIBRARY_HEADERS:
             if not Path("/usr/include", name).exists():
-                fail(f"/usr/include/{name} is missing (libsqlite3-dev, libsodium-dev)", 2)
-            os.symlink(Path("/usr/include", name), Path(headers, name))
+                fail(f"/usr/include/{name} is missing (libsqlite3-dev, libsodium-dev, libpq-dev)", 2)
+            os.symlink(Path("/usr/include", name), Path(headers, Path(name).name))
 
         def compile_one(source):
             command = [CXX, "-std=gnu++20", "-fsyntax-only", "-Wall", "-Wextra", "-Wno-missing-field-initializers",

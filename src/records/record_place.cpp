@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "records/platform_file.h"
 #include "records/server_tender.h"
 #include "records/store_errors.h"
 #include "records/store_files.h"
@@ -67,9 +68,9 @@ err::Error renameRecordFile(const RecordPlace& place, std::string_view from, std
   std::error_code ec;
   fs::remove(store::journalOf(target), ec);
   fs::rename(source, target, ec);
-  if (ec) return store::fromErrno(ec.value(), source.filename().string());
+  if (ec) return store::fromSystem(platform::fromErrorCode(ec), source.filename().string());
   if (present(store::journalOf(source))) fs::rename(store::journalOf(source), store::journalOf(target), ec);
-  if (ec) return store::fromErrno(ec.value(), store::journalOf(source).filename().string());
+  if (ec) return store::fromSystem(platform::fromErrorCode(ec), store::journalOf(source).filename().string());
   return {};
 }
 
@@ -77,7 +78,7 @@ err::Error prepareBeside(const RecordPlace& beside) {
   if (beside.onServer()) return {};
   std::error_code ec;
   fs::create_directories(beside.folder(), ec);
-  if (ec) return store::fromErrno(ec.value(), beside.folder().string());
+  if (ec) return store::fromSystem(platform::fromErrorCode(ec), beside.folder().string());
   return {};
 }
 

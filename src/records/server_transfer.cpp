@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/platform_file.h"
 #include "records/server_codec.h"
 #include "records/server_file.h"
 #include "records/server_table.h"
@@ -103,8 +104,9 @@ err::Error pushFile(pg::Connection& c, const fs::path& folder, const Source& s, 
     std::error_code ec;
     fs::copy_file(source, scratch / std::string(def.diskName), ec);
     if (ec) {
+      auto failure = platform::fromErrorCode(ec);
       fs::remove_all(scratch, ec);
-      return fromErrno(ec.value(), source.string());
+      return fromSystem(failure, source.string());
     }
     openFrom = scratch;
   }
@@ -229,7 +231,7 @@ err::Error pullTender(const RecordPlace& server, const fs::path& folder, bool re
 
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fromErrno(ec.value(), folder.string());
+  if (ec) return fromSystem(platform::fromErrorCode(ec), folder.string());
   std::vector<std::string> present;
   for (const auto& s : sources) {
     bool exists = false;
