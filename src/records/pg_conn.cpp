@@ -1,5 +1,6 @@
 #include "records/pg_conn.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace tdx::store::pg {
@@ -69,7 +70,13 @@ std::string_view bytesAt(const PGresult* r, int row, int column) {
 }
 
 std::unique_ptr<Connection> Connection::open(const std::string& conninfo, err::Error& e) {
-  PGconn* c = PQconnectdb(conninfo.c_str());
+  // A server that does not answer is given up after a while, not waited for
+  // as long as the network would: unless the string or the environment
+  // says otherwise (the string's own settings come after this one).
+  const char* timeout = std::getenv("PGCONNECT_TIMEOUT") ? nullptr : "10";
+  const char* keywords[] = {"connect_timeout", "dbname", nullptr};
+  const char* values[] = {timeout ? timeout : std::getenv("PGCONNECT_TIMEOUT"), conninfo.c_str(), nullptr};
+  PGconn* c = PQconnectdbParams(keywords, values, 1);
   if (!c || PQstatus(c) != CONNECTION_OK) {
     e = fromConnection(c, "cannot connect to the database server");
     PQfinish(c);

@@ -308,6 +308,8 @@ std::optional<std::string> ServerFile::textExpression(ValueKind kind, const std:
 }
 
 err::Error ServerFile::copyRowsInto(RecordFile& out, pg::Connection* given) {
+  // Rows still waiting for their COPY belong to this file's own batch.
+  if (auto e = sendPendingRows()) return e;
   err::Error e;
   std::unique_ptr<pg::Connection> mine;
   if (!given) {
