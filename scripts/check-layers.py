@@ -8,7 +8,8 @@ include only itself and the folders it uses below, and its CMakeLists.txt
 may link only their libraries. So no file includes a folder above its own,
 a procedure (shell, tender, reports, transfer) includes neither a host nor
 another procedure, and the interface, the browse lists and the procedures
-include no Qt header themselves.
+include no Qt header themselves. A procedure also includes no header of a
+store backend and names record files through its context's place.
 
 Usage: check-layers.py SRC_DIR    (exit status 1 and one line per breach)
 """
@@ -41,6 +42,11 @@ USES["app"] = sorted(USES)
 NO_QT = BASE + ["runtime", "runtime/browse"] + PROCEDURES
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# A procedure never learns which backend keeps the record files: it includes
+# no backend's header, and names record files through its context's place
+# (ctx.records()), never through the working folder.
+BACKEND = re.compile(r"^(sqlite3\.h|libpq-fe\.h|records/(store_sqlite\w*|server_\w+|pg_\w+|store_impl)\.h)$")
+RECORDS_BY_FOLDER = re.compile(r"(recordFileExists|RecordFile\b[^;]*\()[^;]*\bfolder\(\)")
 LIBRARY = re.compile(r"tendrix_library\(\s*(\S+)([^)]*)\)", re.S)
 
 
@@ -68,9 +74,13 @@ def main(src):
             path = f"src/{folder}/{name}"
             with open(os.path.join(dirpath, name), encoding="utf-8") as f:
                 for number, line in enumerate(f, 1):
+                    if folder in PROCEDURES and RECORDS_BY_FOLDER.search(line):
+                        breaches.append(f"{path}:{number}: names record files by the working folder: use ctx.records()")
                     m = INCLUDE.match(line)
                     if not m:
                         continue
+                    if folder in PROCEDURES and BACKEND.match(m.group(2)):
+                        breaches.append(f"{path}:{number}: includes {m.group(2)}: a procedure does not learn the store's backend")
                     includes += 1
                     bracket, target = m.groups()
                     if bracket == "<":

@@ -22,8 +22,8 @@ constexpr FileId kAlwaysRead[] = {FileId::Podatki, FileId::Paralela, FileId::Psk
 BidCheckFiles useCheckFiles(rt::Context& ctx) {
   for (FileId id : kAlwaysRead) rt::useFile(ctx, id);
   BidCheckFiles files;
-  files.buyer = ctx.uses(FileId::Kupec) > 0 || recordFileExists(fileDef(FileId::Kupec), ctx.folder());
-  files.registry = ctx.uses(FileId::Zdravnet) > 0 || recordFileExists(fileDef(FileId::Zdravnet), ctx.folder());
+  files.buyer = ctx.uses(FileId::Kupec) > 0 || recordFileExists(fileDef(FileId::Kupec), ctx.records());
+  files.registry = ctx.uses(FileId::Zdravnet) > 0 || recordFileExists(fileDef(FileId::Zdravnet), ctx.records());
   if (files.buyer) rt::useFile(ctx, FileId::Kupec);
   if (files.registry) rt::useFile(ctx, FileId::Zdravnet);
   return files;
