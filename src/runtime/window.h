@@ -140,6 +140,7 @@ struct Event {
     CloseRequest,  // the user closes the window (system menu, Escape, the frame closing)
     Timer,
     Posted,        // an event the procedure posted to itself (`code`)
+    Selected,      // the user moved the focus into a control (Tab, Enter, a click, a mnemonic)
   };
   Kind kind;
   std::string label;

@@ -317,6 +317,10 @@ void OfferForm::onEvent(Window& w, const Event& e) {
     case K::Accepted:
       accepted(w, e);
       break;
+    case K::Selected:
+      // Entering the rates checks them as choosing one does.
+      if (e.label == kVat) accepted(w, e);
+      break;
     case K::Pressed:
       if (e.label == kOk) {
         confirm(w);

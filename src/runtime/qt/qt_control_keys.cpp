@@ -4,6 +4,7 @@
 #include "runtime/qt/qt_controls.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -99,9 +100,35 @@ void QtControls::tabFrom(QWidget* from, bool forward, bool enter) {
   if (order.empty()) return;
   auto it = std::find(order.begin(), order.end(), c);
   Ctl* next = nullptr;
-  if (it == order.end()) next = forward ? order.front() : order.back();
-  else if (forward) next = (it + 1 == order.end()) ? order.front() : *(it + 1);
-  else next = (it == order.begin()) ? order.back() : *(it - 1);
+  if (it != order.end()) {
+    if (forward) next = (it + 1 == order.end()) ? order.front() : *(it + 1);
+    else next = (it == order.begin()) ? order.back() : *(it - 1);
+  } else {
+    // From a control outside the tab order (clicked into): the tab stop
+    // after it, or before it, in the window's order of controls.
+    auto place = [this](const Ctl* x) {
+      for (std::size_t i = 0; i < controls_.size(); ++i)
+        if (controls_[i].get() == x) return int(i);
+      return -1;
+    };
+    const int at = place(c);
+    next = forward ? order.front() : order.back();
+    if (at >= 0) {
+      if (forward) {
+        for (Ctl* o : order)
+          if (place(o) > at) {
+            next = o;
+            break;
+          }
+      } else {
+        for (auto r = order.rbegin(); r != order.rend(); ++r)
+          if (place(*r) < at) {
+            next = *r;
+            break;
+          }
+      }
+    }
+  }
   setFocusTo(focusTarget(*next));
   focused_ = next->spec.label;
 }
@@ -146,7 +173,19 @@ bool QtControls::acceptAll() {
 bool QtControls::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::FocusIn:
-      if (Ctl* c = byWidget(watched)) focused_ = c->spec.label;
+      if (Ctl* c = byWidget(watched)) {
+        auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Entered by the user; not a focus the procedure set, nor one given
+        // back after a message box or a pop-up.
+        bool entered = c->spec.label != focused_ && reason != Qt::ActiveWindowFocusReason &&
+                       reason != Qt::PopupFocusReason && reason != Qt::OtherFocusReason && isOpen();
+        focused_ = c->spec.label;
+        if (entered) {
+          QMetaObject::invokeMethod(
+              this, [this, label = c->spec.label] { deliver(Event{Event::Kind::Selected, label}); },
+              Qt::QueuedConnection);
+        }
+      }
       break;
     case QEvent::FocusOut: {
       Ctl* c = byWidget(watched);
@@ -163,6 +202,16 @@ bool QtControls::eventFilter(QObject* watched, QEvent* event) {
       if (!c || !isOpen()) break;
       auto* k = static_cast<QKeyEvent*>(event);
       const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+      // A character typed ahead on a control the focus has since left (a
+      // list that handed the first one on to its locator entry) goes where
+      // the focus is now, after the one before it.
+      if (QWidget* now = QApplication::focusWidget();
+          now && now != watched && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && !k->text().isEmpty() &&
+          k->text().at(0).isPrint() && byWidget(now) && byWidget(now) != c) {
+        QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), ushort(k->count()));
+        QApplication::sendEvent(now, &copy);
+        return true;
+      }
       const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
       if (enter && mods == Qt::NoModifier) {
         if (c->spec.kind == ControlKind::Button) {

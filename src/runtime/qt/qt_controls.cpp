@@ -49,6 +49,7 @@ QtControls::QtControls(QtUi& ui, const WindowSpec& spec, Window& owner, WindowEv
 // The lists' callbacks are left in place: a list may go before or after its
 // window, so they only reach the window through guarded pointers.
 QtControls::~QtControls() {
+  if (mnemonics_) mnemonics_->remove(this);
   if (busy_) QApplication::restoreOverrideCursor();
 }
 
@@ -310,6 +311,8 @@ QWidget* QtControls::focusTarget(Ctl& c) const {
 void QtControls::setFocusTo(QWidget* w) {
   if (!w) return;
   programmatic_ = true;
+  // Reached by the keyboard: a button shows its focus frame, as after Tab.
+  w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
   w->setFocus(Qt::TabFocusReason);
   programmatic_ = false;
 }
@@ -323,6 +326,9 @@ void QtControls::focus(std::string_view label) {
     programmatic_ = true;
     w->setFocus(Qt::OtherFocusReason);
     programmatic_ = false;
+    // The caret after what the entry holds: a character handed on from a
+    // list is followed by the next one typed, not put before it.
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->end(false);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "runtime/qt/focus_highlighter.h"
 #include "runtime/qt/key_navigator.h"
 #include "runtime/qt/qt_dialog_units.h"
+#include "runtime/qt/qt_mnemonics.h"
 #include "runtime/window.h"
 
 class QToolBar;
@@ -34,7 +35,7 @@ class QtUi;
 class ListControl;
 class DropListControl;
 
-class QtControls : public QObject {
+class QtControls : public QObject, public MnemonicOwner {
   Q_OBJECT
  public:
   QtControls(QtUi& ui, const WindowSpec& spec, Window& owner, WindowEvents& events);
@@ -43,6 +44,11 @@ class QtControls : public QObject {
   // Builds the controls: those of the toolbar into `toolbar` (when given),
   // the others onto `surface` at their places.
   void build(QWidget* surface, QToolBar* toolbar);
+  // Alt and an underlined letter act on these controls while the focus is
+  // within `root` (the window's content).
+  void takeMnemonics(QWidget* root);
+  bool ownsMnemonic(QChar key) const override;
+  void activateMnemonic(QChar key) override;
   const DialogUnits& units() const { return units_; }
   const QFont& font() const { return font_; }
   // The room the controls take on the surface.
@@ -116,8 +122,21 @@ class QtControls : public QObject {
   QWidget* focusTarget(Ctl& c) const;
   void setFocusTo(QWidget* w);
 
+  // The control whose text underlines a key, and for an option group the
+  // radio button that does.
+  struct MnemonicTarget {
+    Ctl* control = nullptr;
+    int part = -1;
+  };
+  MnemonicTarget mnemonicTarget(QChar key) const;
+  // The focus moved on to a control by the keyboard (a mnemonic): the entry
+  // left is accepted first, as Tab would.
+  bool enterByKey(Ctl& c);
+  QWidget* firstStopWithin(const std::string& parent);
+
   QtUi* ui_;
   WindowSpec spec_;
+  QPointer<MnemonicKeys> mnemonics_;
   Window* owner_;
   WindowEvents* events_;
   QFont font_;

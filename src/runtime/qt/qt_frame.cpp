@@ -64,6 +64,8 @@ QtFrame::QtFrame(QtUi& ui, QtWindowHost& host, const FrameSpec& spec, WindowEven
 
   window_->resize(u.size(spec.width > 0 ? spec.width : 500, spec.height > 0 ? spec.height : 300));
   window_->installEventFilter(this);
+  mnemonics_ = &host.mnemonics();
+  mnemonics_->add(window_, this);
   bool maximised = restorePosition(window_, ui.positions(), spec.positionName, spec.resizable, u);
   host.frameOpened(this);
   showPlaced(window_, maximised);
@@ -72,6 +74,7 @@ QtFrame::QtFrame(QtUi& ui, QtWindowHost& host, const FrameSpec& spec, WindowEven
 }
 
 QtFrame::~QtFrame() {
+  if (mnemonics_) mnemonics_->remove(this);
   controls_->closed();
   if (window_) {
     window_->removeEventFilter(this);
@@ -107,6 +110,28 @@ void QtFrame::buildMenu(QWidget* bar, const std::vector<MenuSpec>& items, bool t
     bar->addAction(a);
     if (!label.empty()) actions_[label] = a;
   }
+}
+
+QAction* QtFrame::menuAction(QChar key) const {
+  if (!window_ || !open_) return nullptr;
+  for (QAction* a : window_->menuBar()->actions())
+    if (a->isVisible() && a->isEnabled() && mnemonicOf(a->text()) == key) return a;
+  return nullptr;
+}
+
+bool QtFrame::ownsMnemonic(QChar key) const { return menuAction(key) != nullptr; }
+
+void QtFrame::activateMnemonic(QChar key) {
+  QAction* a = menuAction(key);
+  if (!a) return;
+  if (a->menu()) window_->menuBar()->setActiveAction(a);
+  else a->trigger();
+}
+
+bool QtFrame::openMenuBar(bool open) {
+  if (!window_ || !open_ || window_->menuBar()->actions().isEmpty()) return false;
+  if (open) window_->menuBar()->setActiveAction(window_->menuBar()->actions().front());
+  return true;
 }
 
 void QtFrame::fillWindowList(QMenu* menu, std::size_t fixedItems) {

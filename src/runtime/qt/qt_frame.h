@@ -12,6 +12,7 @@
 
 #include "runtime/frame.h"
 #include "runtime/qt/qt_controls.h"
+#include "runtime/qt/qt_mnemonics.h"
 
 class QAction;
 class QLabel;
@@ -23,7 +24,7 @@ namespace tdx::rt {
 class QtUi;
 class QtWindowHost;
 
-class QtFrame : public QObject, public Frame {
+class QtFrame : public QObject, public Frame, public MnemonicOwner {
  public:
   QtFrame(QtUi& ui, QtWindowHost& host, const FrameSpec& spec, WindowEvents& events);
   ~QtFrame() override;
@@ -63,14 +64,21 @@ class QtFrame : public QObject, public Frame {
   QAction* action(std::string_view label) const;
   QtControls& controls() { return *controls_; }
 
+  // The menu bar's mnemonics, when the window in front has none for the key.
+  bool ownsMnemonic(QChar key) const override;
+  void activateMnemonic(QChar key) override;
+  bool openMenuBar(bool open) override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildMenu(QWidget* bar, const std::vector<MenuSpec>& items, bool top);
   void fillWindowList(QMenu* menu, std::size_t fixedItems);
+  QAction* menuAction(QChar key) const;
   QtUi* ui_;
   FrameSpec spec_;
+  QPointer<MnemonicKeys> mnemonics_;
   std::unique_ptr<QtControls> controls_;
   QPointer<QMainWindow> window_;
   QMdiArea* area_ = nullptr;

@@ -215,9 +215,11 @@ void ListControl::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
+// The event comes by way of the viewport, in its coordinates, like the
+// mouse presses.
 void ListControl::contextMenuEvent(QContextMenuEvent* e) {
   if (e->reason() == QContextMenuEvent::Mouse) {
-    int row = rowAt(e->pos().y() - viewport()->y());
+    int row = rowAt(e->pos().y());
     if (row >= 0) list_->select(row);
   }
   emit rightClicked();

@@ -84,6 +84,7 @@ QtWindow::QtWindow(QtUi& ui, QtWindowHost& host, const WindowSpec& spec, WindowE
   surface_ = new Surface(*controls_, content_);
   layout_->addWidget(surface_, 1);
   controls_->build(surface_, toolbar);
+  controls_->takeMnemonics(content_);
   const DialogUnits& u = controls_->units();
   QSize size = spec.width > 0 && spec.height > 0 ? u.size(spec.width, spec.height) : controls_->extent();
   surface_->setMinimumSize(size);

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 
 #include "runtime/qt/qt_frame.h"
+#include "runtime/qt/qt_mnemonics.h"
 #include "runtime/qt/qt_window.h"
 
 namespace tdx::rt {
@@ -27,6 +28,11 @@ void QtWindowHost::frameOpened(QtFrame* frame) {
 
 QMainWindow* QtWindowHost::frameWindow() const {
   return frameWindow_ && frameWindow_->isVisible() ? frameWindow_.data() : nullptr;
+}
+
+MnemonicKeys& QtWindowHost::mnemonics() {
+  if (!mnemonics_) mnemonics_ = std::make_unique<MnemonicKeys>();
+  return *mnemonics_;
 }
 
 QMdiArea* QtWindowHost::mdiArea() const { return frameWindow() ? area_.data() : nullptr; }

@@ -7,6 +7,7 @@
 #include "runtime/qt/qt_host.h"
 
 #include <QPointer>
+#include <memory>
 
 #include "runtime/window.h"
 
@@ -17,6 +18,7 @@ namespace tdx::rt {
 
 class QtUi;
 class QtFrame;
+class MnemonicKeys;
 
 class QtWindowHost : public WindowHost {
  public:
@@ -31,9 +33,12 @@ class QtWindowHost : public WindowHost {
   QMainWindow* frameWindow() const;
   QMdiArea* mdiArea() const;
   void frameOpened(QtFrame* frame);
+  // Alt+key of every window this host builds (qt_mnemonics.h).
+  MnemonicKeys& mnemonics();
 
  private:
   QtUi* ui_;
+  std::unique_ptr<MnemonicKeys> mnemonics_;
   QPointer<QMainWindow> frameWindow_;
   QPointer<QMdiArea> area_;
 };

@@ -29,7 +29,10 @@ class Recorder : public WindowEvents {
   std::function<void(Window&, const Event&)> react;
   void onEvent(Window& w, const Event& e) override {
     static const char* kinds[] = {"Opened", "Accepted", "Pressed", "NewSelection", "Alert",
-                                  "GainFocus", "Resized", "CloseRequest", "Timer", "Posted"};
+                                  "GainFocus", "Resized", "CloseRequest", "Timer", "Posted", "Selected"};
+    // Focus entering a control is told apart where it matters (the offer
+    // form's rates); here it would only lengthen every log.
+    if (e.kind == Event::Kind::Selected) return;
     std::string line = kinds[int(e.kind)];
     if (!e.label.empty()) line += " " + e.label;
     if (e.acceptingAll) line += " (all)";

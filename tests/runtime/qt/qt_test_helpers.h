@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -35,6 +37,17 @@ inline void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifi
   QApplication::sendEvent(w, &down);
   QKeyEvent up(QEvent::KeyRelease, key, mods, text);
   QApplication::sendEvent(w, &up);
+}
+
+// A mouse click (or a double click) at a point of a widget, given to the
+// window it is in as the platform would give it: the widget under the
+// pointer gets it, and a right button brings its context menu.
+inline void clickAt(QWidget* w, Qt::MouseButton button, QPoint pos, bool twice = false) {
+  QWidget* top = w->window();
+  QWindow* handle = top->windowHandle();
+  QPoint at = w->mapTo(top, pos);
+  if (twice) QTest::mouseDClick(handle, button, Qt::NoModifier, at);
+  else QTest::mouseClick(handle, button, Qt::NoModifier, at);
 }
 
 inline void typeText(QWidget* w, const QString& text) {

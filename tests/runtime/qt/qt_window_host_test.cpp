@@ -20,6 +20,7 @@
 #include "runtime/qt/qt_frame.h"
 #include "runtime/qt/qt_list_control.h"
 #include "runtime/qt/qt_program.h"
+#include "runtime/qt/qt_host_fixture.h"
 #include "runtime/qt/qt_test_helpers.h"
 #include "runtime/qt/qt_ui.h"
 #include "runtime/qt/qt_window.h"
@@ -42,19 +43,6 @@ struct Fields {
   std::string notes;
   std::string line;
   std::int16_t flag = 0;
-};
-
-class Recorder : public WindowEvents {
- public:
-  std::vector<std::string> log;
-  std::function<void(Window&, const Event&)> react;
-  void onEvent(Window& w, const Event& e) override {
-    static const char* kinds[] = {"Opened", "Accepted", "Pressed", "NewSelection", "Alert",
-                                  "GainFocus", "Resized", "CloseRequest", "Timer", "Posted"};
-    if (e.kind == Event::Kind::GainFocus || e.kind == Event::Kind::Resized) return;
-    log.push_back(std::string(kinds[int(e.kind)]) + (e.label.empty() ? "" : " " + e.label));
-    if (react) react(w, e);
-  }
 };
 
 class QtHostTest : public ::testing::Test {
@@ -344,46 +332,6 @@ TEST_F(QtHostTest, TextIsDrawnWithAnInstalledFont) {
   for (const char* family : {"MS Sans Serif", "Times New Roman CE", "Verdana", "Trebuchet MS"})
     EXPECT_FALSE(report::installedFamily(family).isEmpty()) << family;
 }
-
-// A list of n rows with a movable highlight, recording the calls it gets.
-class FakeList : public BrowseList {
- public:
-  explicit FakeList(int n) : n_(n) {
-    cols_ = {{"Šifra", 30, Align::Right, Align::Center}, {"Naziv", 80}};
-  }
-  std::vector<std::string> calls;
-  const std::vector<BrowseColumn>& columns() const override { return cols_; }
-  const std::vector<RowStyle>& styles() const override { return styles_; }
-  void setPageSize(int rows) override { page_ = rows; }
-  int pageSize() const override { return page_; }
-  int rows() const override { return std::min(page_, n_); }
-  std::string cell(int row, int column) const override {
-    return column == 0 ? std::to_string(top_ + row + 1) : "Vrstica " + std::to_string(top_ + row + 1);
-  }
-  int styleOf(int) const override { return -1; }
-  int current() const override { return cur_; }
-  void select(int row) override { move("select", row); }
-  void up() override { move("up", cur_ - 1); }
-  void down() override { move("down", cur_ + 1); }
-  void pageUp() override { calls.push_back("pageUp"); }
-  void pageDown() override { calls.push_back("pageDown"); }
-  void home() override { move("home", 0); }
-  void end() override { move("end", rows() - 1); }
-  void scrollBy(int r) override { calls.push_back("scrollBy " + std::to_string(r)); }
-  int thumb() const override { return cur_ * 10; }
-  void dragThumb(int p) override { calls.push_back("drag " + std::to_string(p)); }
-
- private:
-  void move(const char* what, int to) {
-    calls.push_back(what);
-    cur_ = std::clamp(to, 0, rows() - 1);
-    if (onChanged) onChanged();
-    if (onNewSelection) onNewSelection();
-  }
-  int n_, page_ = 5, cur_ = 0, top_ = 0;
-  std::vector<BrowseColumn> cols_;
-  std::vector<RowStyle> styles_;
-};
 
 TEST_F(QtHostTest, ListTakesItsPageSizeFromItsHeightAndMapsKeysAndTheScrollBar) {
   FakeList list(100);
