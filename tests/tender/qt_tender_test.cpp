@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include "app/demo_tender.h"
@@ -196,6 +197,67 @@ TEST_F(QtTenderTest, DiscountAndVatGiveThePricesInTheSystemsPictures) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->list().rows(), 1);
   EXPECT_EQ(list->list().cell(0, 9), "4,9275 €");
+}
+
+// The pack price is typed into the green field, which is outside the tab
+// order: Enter goes on to the discount after it, not back to "Išči".
+TEST_F(QtTenderTest, EnterAfterTheGreenPackPriceGoesOnToTheDiscount) {
+  addSubgroup(27, 1, "Prehrana");
+  addItem(27, 1, 1, 100, "Prehransko dopolnilo");
+  QWidget* browser = openItems(27);
+  ASSERT_NE(browser, nullptr);
+  std::string afterFirst, afterSecond;
+  bool registryOpened = false;
+  keyOnList(browser, tender::items::kOffers, Qt::Key_Insert, Qt::NoModifier, [&](QWidget* form) {
+    auto* packPrice = form->findChild<QLineEdit*>(kPackPrice);
+    QTest::mouseClick(packPrice, Qt::LeftButton);
+    packPrice->selectAll();
+    QTest::keyClicks(packPrice, "100");
+    QTest::keyClick(packPrice, Qt::Key_Return);
+    drain();
+    afterFirst = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+    QTimer::singleShot(30, [&] {
+      if (QWidget* r = window(QString::fromUtf8("Pregled registriranih zdravil"))) {
+        registryOpened = true;
+        QTest::keyClick(r, Qt::Key_N, Qt::AltModifier);
+      }
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    drain(60);
+    afterSecond = QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget()->objectName().toStdString() : "";
+    QTest::keyClick(form, Qt::Key_O, Qt::AltModifier);
+  });
+  EXPECT_EQ(afterFirst, kDiscount);
+  EXPECT_EQ(afterSecond, kVat);  // a rate's button, in the group
+  EXPECT_FALSE(registryOpened);
+}
+
+// Entering the rates runs the prices and the rate check, as choosing one
+// does: an imported 8.5 % is caught as soon as the bidder tabs into them.
+TEST_F(QtTenderTest, EnteringTheRatesRecalculatesAndChecksThem) {
+  addSubgroup(27, 1, "Prehrana");
+  addItem(27, 1, 1, 100, "Prehransko dopolnilo");
+  addOffer({.group = 27, .idzdr = "ABC123", .name = "Dopolnilo", .packPrice = "100", .vat = "8.5", .discount = "10",
+            .units = 20});
+  QWidget* browser = openItems(27);
+  ASSERT_NE(browser, nullptr);
+  MessageAnswers answers({});
+  QString gross;
+  std::string focusAfter;
+  keyOnList(browser, tender::items::kOffers, Qt::Key_Return, Qt::ControlModifier, [&](QWidget* form) {
+    auto* discount = form->findChild<QLineEdit*>(kDiscount);
+    discount->setFocus();
+    drain();
+    QTest::keyClick(discount, Qt::Key_Tab);
+    drain(60);
+    gross = textOf(form, kGross);
+    // The form's focus (the message box had the application's).
+    focusAfter = form->focusWidget() ? form->focusWidget()->parentWidget()->objectName().toStdString() : "";
+    QTest::keyClick(form, Qt::Key_O, Qt::AltModifier);
+  });
+  EXPECT_EQ(answers.seen, std::vector<std::string>{"Napaka: Nepravilna stopnja DDV! Izberite pravilno stopnjo!"});
+  EXPECT_EQ(gross, "4,8825 €");  // 100 / 20 less 10 %, with 8.5 %
+  EXPECT_EQ(focusAfter, kVat);
 }
 
 // The demo tender in every window, as the user sees it.

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 #include <algorithm>
 
@@ -59,14 +61,25 @@ void MnemonicKeys::remove(MnemonicOwner* owner) {
                 owners_.end());
 }
 
-MnemonicOwner* MnemonicKeys::ownerFor(const QKeyEvent& key) const {
+MnemonicOwner* MnemonicKeys::ownerFor(const QKeyEvent& key, QWidget* receiver) const {
   // An open menu or pop-up list takes its own keys.
   if (QApplication::activePopupWidget()) return nullptr;
   const bool menu = isMenuKey(key);
   const QChar c = menu ? QChar() : mnemonicKey(key);
   if (!menu && c.isNull()) return nullptr;
-  QWidget* w = QApplication::focusWidget();
-  if (!w) w = QApplication::activeWindow();
+  QWidget* w = receiver;
+  if (w->isWindow() && w->focusWidget()) {
+    w = w->focusWidget();
+  } else if (w->isWindow()) {
+    // No control has the focus (a window just activated): its own
+    // controls first, a frame's active child window's before the frame's.
+    if (auto* area = w->findChild<QMdiArea*>(); area && area->activeSubWindow()) {
+      w = area->activeSubWindow()->widget();
+    } else {
+      for (const Entry& e : owners_)
+        if (e.root && e.root != receiver && e.root->window() == receiver) w = e.root;
+    }
+  }
   for (; w; w = w->parentWidget()) {
     for (const Entry& e : owners_) {
       if (e.root != w) continue;
@@ -77,10 +90,15 @@ MnemonicOwner* MnemonicKeys::ownerFor(const QKeyEvent& key) const {
   return nullptr;
 }
 
-bool MnemonicKeys::eventFilter(QObject*, QEvent* event) {
+// The key as it reaches a widget (the focus widget, or the window when
+// nothing in it has the focus); the same event on its way through the
+// platform's window object is left alone.
+bool MnemonicKeys::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+  auto* receiver = qobject_cast<QWidget*>(watched);
+  if (!receiver) return false;
   auto* key = static_cast<QKeyEvent*>(event);
-  MnemonicOwner* owner = ownerFor(*key);
+  MnemonicOwner* owner = ownerFor(*key, receiver);
   if (!owner) return false;
   // The override keeps the key from Qt's shortcuts; the press that follows
   // acts.

@@ -62,8 +62,8 @@ class MnemonicKeys : public QObject {
     QPointer<QWidget> root;
     MnemonicOwner* owner;
   };
-  // The owner that takes the key event now, or nullptr.
-  MnemonicOwner* ownerFor(const QKeyEvent& key) const;
+  // The owner that takes a key event reaching `receiver`, or nullptr.
+  MnemonicOwner* ownerFor(const QKeyEvent& key, QWidget* receiver) const;
   std::vector<Entry> owners_;
 };
 
