@@ -21,6 +21,7 @@
 #include "runtime/qt/qt_ui.h"
 #include "tender/items_browser.h"
 #include "tender/offer_form.h"
+#include "support/qt_program.h"
 #include "tender_fixture.h"
 
 namespace tdx::test {
@@ -217,7 +218,7 @@ TEST_F(QtTenderTest, EnterAfterTheGreenPackPriceGoesOnToTheDiscount) {
     drain();
     afterFirst = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
     QTimer::singleShot(30, [&] {
-      if (QWidget* r = window(QString::fromUtf8("Pregled registriranih zdravil"))) {
+      if (QWidget* r = findWindow(kRegistryTitle)) {
         registryOpened = true;
         QTest::keyClick(r, Qt::Key_N, Qt::AltModifier);
       }

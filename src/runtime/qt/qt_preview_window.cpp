@@ -103,6 +103,9 @@ PrintPreview::PrintPreview(const report::Document& doc, QString defaultName, QWi
   view_ = new PreviewPage(doc, scroll_);
   view_->setBackgroundRole(QPalette::Dark);
   scroll_->setWidget(view_);
+  // The room for the page is known once the window is laid out, after it
+  // has opened: a fit follows the room, not the window.
+  scroll_->viewport()->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -187,8 +190,11 @@ void PrintPreview::applyFit() {
   if (fit_ == Fit::None) return;
   const QSize paper = view_->paperSize(1.0);
   const int scrollBar = scroll_->verticalScrollBar()->sizeHint().width();
-  const double roomW = scroll_->viewport()->width() - 2 * PreviewPage::kMargin - (fit_ == Fit::Width ? scrollBar : 0);
-  const double roomH = scroll_->viewport()->height() - 2 * PreviewPage::kMargin;
+  // The room without scroll bars, so that a bar coming or going does not
+  // change the fit; at the page width there is room kept for the bar.
+  const QSize room = scroll_->maximumViewportSize();
+  const double roomW = room.width() - 2 * PreviewPage::kMargin - (fit_ == Fit::Width ? scrollBar : 0);
+  const double roomH = room.height() - 2 * PreviewPage::kMargin;
   double z = roomW / std::max(1, paper.width());
   if (fit_ == Fit::Page) z = std::min(z, roomH / std::max(1, paper.height()));
   zoom_ = std::clamp(z, kMinZoom, kMaxZoom);
@@ -215,6 +221,11 @@ void PrintPreview::showPage() {
 void PrintPreview::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   applyFit();
+}
+
+bool PrintPreview::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) applyFit();
+  return QDialog::eventFilter(watched, event);
 }
 
 void PrintPreview::failed(const QString& action, const std::string& why) {

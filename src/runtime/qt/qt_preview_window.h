@@ -65,6 +65,7 @@ class PrintPreview : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   enum class Fit { None, Width, Page };

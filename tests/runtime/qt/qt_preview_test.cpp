@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QScrollArea>
+#include <QTimer>
 #include <QPrinter>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +71,29 @@ TEST(PrintPreview, NavigatesThePagesAndZooms) {
   preview.resize(1000, 700);
   preview.fitPage();
   EXPECT_LT(preview.zoom(), 1.0);
+}
+
+// As the report opens it: at the width of the page, which the zoom box
+// says, and the page as wide as the room for it.
+TEST(PrintPreview, OpensAtThePageWidthAsItsZoomBoxSays) {
+  const report::Document doc = threePages();
+  QString said;
+  int pageWidth = 0, room = 0;
+  double zoom = 0;
+  QTimer::singleShot(50, [&] {
+    auto* preview = qobject_cast<PrintPreview*>(QApplication::activeModalWidget());
+    if (!preview) return;
+    said = preview->findChild<QComboBox*>()->currentText();
+    pageWidth = preview->findChild<PreviewPage*>()->width();
+    room = preview->findChild<QScrollArea*>()->viewport()->width();
+    zoom = preview->zoom();
+    preview->accept();
+  });
+  showPrintPreview(doc, "p.pdf");
+  EXPECT_EQ(said, QString::fromUtf8("Širina strani"));
+  EXPECT_GT(zoom, 0.5);
+  EXPECT_LE(pageWidth, room);
+  EXPECT_GT(pageWidth, room * 9 / 10);
 }
 
 // What the preview shows is the page drawn: the grey box where the page
