@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -11,6 +13,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "runtime/popup_items.h"
 #include "runtime/qt/qt_icons.h"
@@ -49,6 +52,30 @@ class ModalDialog : public QDialog {
  private:
   std::function<void()> onClose_;
 };
+
+// The frame grows, as far as its screen allows, until its area holds a
+// child window that is opening whole: a child larger than the area would
+// be scrolled partly out of sight, and stay so.
+void makeRoomFor(const QMdiSubWindow* sub, QMdiArea* area, QMainWindow* frame) {
+  if (!frame || frame->isMaximized() || frame->isFullScreen()) return;
+  if (QLayout* l = frame->layout()) l->activate();
+  // The room without scroll bars: once the child fits, none is needed.
+  const QSize room = area->maximumViewportSize();
+  const QSize need = sub->size();
+  const QSize extra(std::max(0, need.width() - room.width()), std::max(0, need.height() - room.height()));
+  if (extra.isNull()) return;
+  const QRect screen = frame->screen()->availableGeometry();
+  const QSize decoration = frame->frameGeometry().size() - frame->size();
+  const QSize size = (frame->size() + extra).boundedTo(screen.size() - decoration);
+  frame->resize(size);
+  QRect placed(frame->frameGeometry().topLeft(), size + decoration);
+  if (placed.right() > screen.right()) placed.moveRight(screen.right());
+  if (placed.bottom() > screen.bottom()) placed.moveBottom(screen.bottom());
+  placed.moveLeft(std::max(placed.left(), screen.left()));
+  placed.moveTop(std::max(placed.top(), screen.top()));
+  frame->move(placed.topLeft());
+  if (QLayout* l = frame->layout()) l->activate();
+}
 
 }  // namespace
 
@@ -114,7 +141,11 @@ QtWindow::QtWindow(QtUi& ui, QtWindowHost& host, const WindowSpec& spec, WindowE
   content_->installEventFilter(this);
 
   bool maximised = restorePosition(top_, ui.positions(), spec.positionName, spec.resizable, u);
+  if (sub_ && !maximised) makeRoomFor(sub_, area, host.frameWindow());
   showPlaced(top_, maximised);
+  // Placed where the area shows all of it that fits, not scrolled past its
+  // left or top edge.
+  if (sub_ && !maximised && (sub_->x() < 0 || sub_->y() < 0)) sub_->move(std::max(0, sub_->x()), std::max(0, sub_->y()));
   if (sub_ && area) area->setActiveSubWindow(sub_);
   else top_->activateWindow();
   QMetaObject::invokeMethod(controls_.get(), [c = controls_.get()] { c->opened(); }, Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 // message boxes answered when they appear.
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
