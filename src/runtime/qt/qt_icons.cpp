@@ -1,8 +1,12 @@
 #include "runtime/qt/qt_icons.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QString>
+#include <QStyle>
+#include <QSvgRenderer>
+#include <optional>
 #include <system_error>
 
 namespace tdx::rt {
@@ -30,136 +34,64 @@ QString stem(std::string_view name) {
   return s.trimmed();
 }
 
-void cross(QPainter& p, double s, QColor c) {
-  p.setBrush(c);
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
-  p.setPen(QPen(Qt::white, s * 0.12, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(s * 0.32, s * 0.32), QPointF(s * 0.68, s * 0.68));
-  p.drawLine(QPointF(s * 0.68, s * 0.32), QPointF(s * 0.32, s * 0.68));
+struct Picture {
+  const char* stem;
+  const char* drawing;  // icons/<drawing>.svg, or nullptr for Qt's standard icon
+  QStyle::StandardPixmap standard;
+};
+
+// Every icon and picture the windows name.
+constexpr Picture kPictures[] = {
+    {"izhod", "door", QStyle::SP_CustomBase},
+    {"money bag", "bag", QStyle::SP_CustomBase},
+    {"kljuc", "key", QStyle::SP_CustomBase},
+    {"script", "scroll", QStyle::SP_CustomBase},
+    {"usb", "usb", QStyle::SP_CustomBase},
+    {"dodaj", "add", QStyle::SP_CustomBase},
+    {"spremeni", "change", QStyle::SP_CustomBase},
+    {"brisi", "delete", QStyle::SP_CustomBase},
+    {"waselect", "select", QStyle::SP_CustomBase},
+    {"wachild", "windows", QStyle::SP_CustomBase},
+    {"balance", "balance", QStyle::SP_CustomBase},
+    {"potrdi", nullptr, QStyle::SP_DialogApplyButton},
+    {"okcc", nullptr, QStyle::SP_DialogApplyButton},
+    {"preklicc", nullptr, QStyle::SP_DialogCancelButton},
+    {"waclose", nullptr, QStyle::SP_DialogCloseButton},
+    {"wizcncl", nullptr, QStyle::SP_BrowserStop},
+    {"diskete", nullptr, QStyle::SP_DialogSaveButton},
+    {"help", nullptr, QStyle::SP_MessageBoxQuestion},
+};
+
+std::optional<Picture> pictureOf(std::string_view name) {
+  const QString s = stem(name);
+  for (const Picture& p : kPictures)
+    if (s == QLatin1String(p.stem)) return p;
+  return std::nullopt;
 }
 
-void tick(QPainter& p, double s) {
-  p.setPen(QPen(QColor(30, 140, 50), s * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  QPainterPath path;
-  path.moveTo(s * 0.15, s * 0.55);
-  path.lineTo(s * 0.40, s * 0.80);
-  path.lineTo(s * 0.85, s * 0.22);
-  p.drawPath(path);
-}
-
-void door(QPainter& p, double s) {
-  p.setPen(QPen(QColor(90, 60, 30), s * 0.05));
-  p.setBrush(QColor(190, 140, 80));
-  p.drawRect(QRectF(s * 0.15, s * 0.1, s * 0.45, s * 0.8));
-  p.setBrush(QColor(200, 30, 30));
-  p.setPen(Qt::NoPen);
-  QPainterPath arrow;
-  arrow.moveTo(s * 0.55, s * 0.42);
-  arrow.lineTo(s * 0.72, s * 0.42);
-  arrow.lineTo(s * 0.72, s * 0.30);
-  arrow.lineTo(s * 0.95, s * 0.50);
-  arrow.lineTo(s * 0.72, s * 0.70);
-  arrow.lineTo(s * 0.72, s * 0.58);
-  arrow.lineTo(s * 0.55, s * 0.58);
-  arrow.closeSubpath();
-  p.drawPath(arrow);
-}
-
-void bag(QPainter& p, double s) {
-  p.setPen(QPen(QColor(110, 80, 20), s * 0.04));
-  p.setBrush(QColor(215, 170, 60));
-  QPainterPath path;
-  path.moveTo(s * 0.38, s * 0.28);
-  path.cubicTo(s * 0.05, s * 0.45, s * 0.05, s * 0.92, s * 0.5, s * 0.92);
-  path.cubicTo(s * 0.95, s * 0.92, s * 0.95, s * 0.45, s * 0.62, s * 0.28);
-  path.closeSubpath();
-  p.drawPath(path);
-  p.drawRect(QRectF(s * 0.36, s * 0.12, s * 0.28, s * 0.14));
-  QFont f;
-  f.setPixelSize(int(s * 0.42));
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(QColor(110, 80, 20));
-  p.drawText(QRectF(0, s * 0.38, s, s * 0.5), Qt::AlignCenter, QStringLiteral("€"));
-}
-
-void floppy(QPainter& p, double s) {
-  p.setPen(QPen(QColor(20, 40, 90), s * 0.04));
-  p.setBrush(QColor(40, 80, 160));
-  p.drawRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
-  p.setBrush(QColor(220, 220, 220));
-  p.drawRect(QRectF(s * 0.28, s * 0.1, s * 0.44, s * 0.28));
-  p.setBrush(Qt::white);
-  p.drawRect(QRectF(s * 0.22, s * 0.52, s * 0.56, s * 0.34));
-}
-
-void question(QPainter& p, double s) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(40, 100, 200));
-  p.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
-  QFont f;
-  f.setPixelSize(int(s * 0.62));
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("?"));
-}
-
-void key(QPainter& p, double s) {
-  p.setPen(QPen(QColor(150, 110, 20), s * 0.1, Qt::SolidLine, Qt::RoundCap));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(QRectF(s * 0.1, s * 0.3, s * 0.36, s * 0.36));
-  p.drawLine(QPointF(s * 0.46, s * 0.48), QPointF(s * 0.9, s * 0.48));
-  p.drawLine(QPointF(s * 0.78, s * 0.48), QPointF(s * 0.78, s * 0.66));
-  p.drawLine(QPointF(s * 0.9, s * 0.48), QPointF(s * 0.9, s * 0.62));
-}
-
-void scroll(QPainter& p, double s) {
-  p.setPen(QPen(QColor(120, 100, 60), s * 0.04));
-  p.setBrush(QColor(245, 230, 190));
-  p.drawRect(QRectF(s * 0.22, s * 0.12, s * 0.56, s * 0.76));
-  p.setPen(QPen(QColor(120, 100, 60), s * 0.03));
-  for (int i = 0; i < 4; ++i) p.drawLine(QPointF(s * 0.3, s * (0.3 + i * 0.13)), QPointF(s * 0.7, s * (0.3 + i * 0.13)));
-}
-
-void usb(QPainter& p, double s) {
-  p.setPen(QPen(QColor(40, 40, 40), s * 0.03));
-  p.setBrush(QColor(60, 90, 150));
-  p.drawRoundedRect(QRectF(s * 0.3, s * 0.3, s * 0.4, s * 0.6), s * 0.06, s * 0.06);
-  p.setBrush(QColor(200, 200, 200));
-  p.drawRect(QRectF(s * 0.36, s * 0.08, s * 0.28, s * 0.22));
-  p.setBrush(QColor(40, 40, 40));
-  p.drawRect(QRectF(s * 0.41, s * 0.14, s * 0.06, s * 0.06));
-  p.drawRect(QRectF(s * 0.53, s * 0.14, s * 0.06, s * 0.06));
-}
-
-void sheet(QPainter& p, double s) {
-  p.setPen(QPen(QColor(80, 80, 80), s * 0.04));
-  p.setBrush(Qt::white);
-  p.drawRect(QRectF(s * 0.2, s * 0.1, s * 0.6, s * 0.8));
+QPixmap rendered(QSvgRenderer& svg, int side) {
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  svg.render(&p);
+  p.end();
+  return QPixmap::fromImage(image);
 }
 
 }  // namespace
 
-QPixmap builtInPicture(std::string_view name, int side) {
-  QPixmap pm(side, side);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double s = side;
-  const QString n = stem(name);
-  if (n == "preklicc") cross(p, s, QColor(200, 30, 30));
-  else if (n == "izhod") door(p, s);
-  else if (n == "potrdi" || n == "okcc") tick(p, s);
-  else if (n == "money bag") bag(p, s);
-  else if (n == "diskete") floppy(p, s);
-  else if (n == "help") question(p, s);
-  else if (n == "kljuc") key(p, s);
-  else if (n == "script") scroll(p, s);
-  else if (n == "usb") usb(p, s);
-  else sheet(p, s);
-  return pm;
+bool hasBuiltInPicture(std::string_view name) { return pictureOf(name).has_value(); }
+
+QIcon builtInIcon(std::string_view name) {
+  auto picture = pictureOf(name);
+  if (!picture) return {};
+  if (!picture->drawing) return QApplication::style()->standardIcon(picture->standard);
+  QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(picture->drawing)));
+  if (!svg.isValid()) return {};
+  QIcon icon;
+  for (int side : {16, 24, 32, 48, 64}) icon.addPixmap(rendered(svg, side));
+  return icon;
 }
 
 QIcon iconFor(std::string_view name, const fs::path& folder) {
@@ -169,16 +101,15 @@ QIcon iconFor(std::string_view name, const fs::path& folder) {
     QIcon icon(QString::fromStdString(file.string()));
     if (!icon.availableSizes().isEmpty() || !icon.pixmap(16, 16).isNull()) return icon;
   }
-  QIcon icon;
-  for (int side : {16, 24, 32, 48}) icon.addPixmap(builtInPicture(name, side));
-  return icon;
+  return builtInIcon(name);
 }
 
 QPixmap pictureFor(std::string_view name, const fs::path& folder, QSize size) {
   fs::path file = findFile(name, folder);
   QPixmap pm;
   if (!file.empty()) pm.load(QString::fromStdString(file.string()));
-  if (pm.isNull()) pm = builtInPicture(name, std::max(16, std::min(size.width(), size.height())));
+  if (pm.isNull()) pm = builtInIcon(name).pixmap(size);
+  if (pm.isNull()) return pm;
   return pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 

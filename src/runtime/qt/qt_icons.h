@@ -1,8 +1,10 @@
 #pragma once
 // Icons and pictures of the windows: the named file from the working
 // folder when it is there (found without regard to case, as the names are
-// written in several ways: "PREKLICC.ICO", "Preklicc.ico"), else a
-// built-in drawing of our own, so that no window shows an empty button.
+// written in several ways: "PREKLICC.ICO", "Preklicc.ico"), else one of our
+// own: Qt's standard icon where one says the same (confirm, cancel, close,
+// stop, save, question), else a drawing made for this program
+// (src/runtime/qt/icons/*.svg).
 
 #include "runtime/qt/qt_host.h"
 
@@ -16,8 +18,9 @@ namespace tdx::rt {
 QIcon iconFor(std::string_view name, const std::filesystem::path& folder);
 // A picture control's image (a .jpg, .png, .ico) at the given size.
 QPixmap pictureFor(std::string_view name, const std::filesystem::path& folder, QSize size);
-// The drawing used when the file is missing; a generic sheet for names we
-// have no drawing of.
-QPixmap builtInPicture(std::string_view name, int side);
+// Our own picture for a name the windows use ("dodaj.ico", "Money bag.ico");
+// a null icon for a name we have none for.
+QIcon builtInIcon(std::string_view name);
+bool hasBuiltInPicture(std::string_view name);
 
 }  // namespace tdx::rt
