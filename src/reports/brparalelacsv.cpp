@@ -41,10 +41,10 @@ std::vector<CsvColumn> csvColumns() {
   return {
       {col("Šifra mat.", 41, Align::Center), "@n08b", Sifr, true},
       {col("Šifra zdr.", 36, Align::Center), "@s6", Idzdr, false},
-      {col("Cena brez DDV", 55, Align::Right), "@n15`4b", Ncena, true},
-      {col("% popusta", 40, Align::Center), "@n_5`2b", Popust, true},
-      {col("% DDV", 35, Align::Center), "@n_5`2", Pddv, true},
-      {col("Cena z DDV", 55, Align::Right), "@n15`4b", Bcena, true},
+      {col("Cena brez DDV", 57, Align::Right), "@n15`4b", Ncena, true},
+      {col("% popusta", 36, Align::Center), "@n_5`2b", Popust, true},
+      {col("% DDV", 32, Align::Center), "@n_5`2", Pddv, true},
+      {col("Cena z DDV", 57, Align::Right), "@n15`4b", Bcena, true},
       {col("", 4, Align::Left), "@s1", -1, false},
   };
 }
@@ -55,11 +55,11 @@ RecordBrowseSpec offersSpec() {
   s.columns = {
       RecordColumn::field(p, "IDZDR", "@s6", col("Šifra zdr.", 33, Align::Center)),
       RecordColumn::field(p, "SIFR", "@n08b", col("Šifra mat.", 41, Align::Center)),
-      RecordColumn::field(p, "IMEZD", "@s100", col("Naziv zdravila", 105, Align::Left)),
-      RecordColumn::field(p, "NCENA", "@n15`4b", col("Cena brez DDV", 55, Align::Right)),
+      RecordColumn::field(p, "IMEZD", "@s100", col("Naziv zdravila", 100, Align::Left)),
+      RecordColumn::field(p, "NCENA", "@n15`4b", col("Cena brez DDV", 57, Align::Right)),
       RecordColumn::field(p, "POPUST", "@n_5`2b", col("% popusta", 40, Align::Right)),
       RecordColumn::field(p, "PDDV", "@n_5`2", col("% DDV", 30, Align::Right)),
-      RecordColumn::field(p, "BCENA", "@n15`4b", col("Cena z DDV", 55, Align::Right)),
+      RecordColumn::field(p, "BCENA", "@n15`4b", col("Cena z DDV", 57, Align::Right)),
       RecordColumn::blank("@s1", col("", 4, Align::Left)),
   };
   return s;

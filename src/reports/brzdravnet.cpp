@@ -96,7 +96,7 @@ RecordBrowseSpec Brzdravnet::listSpec() {
   const auto& z = fileDef(FileId::Zdravnet);
   RecordBrowseSpec s{FileId::Zdravnet, Key::RZDR_KIME};
   s.columns = {
-      RecordColumn::blank("@s1", col(">", 7, Align::Center)),
+      RecordColumn::blank("@s1", col(">", 8, Align::Center)),
       RecordColumn::field(z, "IDZDR", "@s6", col("Del.šifra", 30, Align::Center)),
       RecordColumn::field(z, "IMEREGISTR", "@s200", col("Registrirano ime", 160, Align::Left)),
       RecordColumn::field(z, "PROIZN", "@s30", col("Imetnik dovoljenja", 90, Align::Left)),
@@ -105,8 +105,8 @@ RecordBrowseSpec Brzdravnet::listSpec() {
       RecordColumn::field(z, "ATCOPIS", "@s30", col("ATC naziv", 65, Align::Left)),
       RecordColumn::field(z, "ENOTA", "@s20", col("Enota", 50, Align::Left)),
       RecordColumn::field(z, "KOLENOTE", "@n7.b", col("Količina", 36, Align::Right)),
-      RecordColumn::field(z, "CRTNAKODA", "@s13", col("EAN koda", 70, Align::Left)),
-      RecordColumn::blank("@s1", col("<", 3, Align::Left)),
+      RecordColumn::field(z, "CRTNAKODA", "@s13", col("EAN koda", 56, Align::Left)),
+      RecordColumn::blank("@s1", col("<", 8, Align::Left)),
   };
   return s;
 }

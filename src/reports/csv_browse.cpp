@@ -9,7 +9,10 @@ namespace tdx::reports {
 
 CsvBrowse::CsvBrowse(csv::Reader& reader, std::vector<CsvColumn> columns, int pageSize)
     : reader_(&reader), spec_(std::move(columns)), pageSize_(std::max(1, pageSize)) {
-  for (const auto& c : spec_) looks_.push_back(c.look);
+  for (const auto& c : spec_) {
+    looks_.push_back(c.look);
+    looks_.back().picture = c.picture;
+  }
 }
 
 void CsvBrowse::format(Line& line) const {

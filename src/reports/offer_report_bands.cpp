@@ -17,16 +17,22 @@ const Font kSmallBold{"Trebuchet MS", 8, true};
 // The stamp line keeps the report's own font.
 const Font kReportFont{"Arial CE", 10};
 
+// A heading over its column: from the column's left edge, or ending at
+// its right edge over a column of right-aligned numbers, or centred over it
+// (then `w` is the column's width).
 struct Heading {
   double x;
   const char* text;
+  Align align = Align::Left;
+  double w = 0;
 };
 
-// Each heading as wide as its text from its left edge: the numeric
-// headings are about as wide as the gaps between them, and a box any
-// narrower would cut them.
 void headings(report::Band& band, double y, std::initializer_list<Heading> list) {
-  for (const Heading& h : list) band.text({h.x, y, 0, 0}, h.text);
+  for (const Heading& h : list) {
+    if (h.align == Align::Right) band.text({h.x - 40, y, 40, 0}, h.text, Align::Right);
+    else if (h.align == Align::Centre) band.text({h.x, y, h.w, 0}, h.text, Align::Centre);
+    else band.text({h.x, y, 0, 0}, h.text);
+  }
 }
 
 }  // namespace
@@ -57,33 +63,40 @@ OfferReportBands::OfferReportBands() {
   headings(header, 32, {{2, "Naziv"}, {54, "Oblika"}, {105, "Šifra"}, {122, "Okvirna količ."}, {141, "Enota mere"},
                         {176, "Opis"}, {266, "Z.št."}});
   header.font(kSmallBold);
-  headings(header, 36, {{2, "del.šif."}, {12, "Zaščiteno ime"}, {58, "Proizvajalec"}, {104, "Pakiranje"},
-                        {155, "Najmanjša EM"}, {177, "Cena brez DDV"}, {198, "% pop."}, {210, "% DDV"},
-                        {220, "Pakir."}, {234, "Cena z DDV"}, {252, "Vred. z DDV"}, {270, "VR"}});
+  // The numbers' headings end where their columns end (below).
+  headings(header, 36, {{2, "del.šif."}, {13, "Zaščiteno ime"}, {58, "Proizvajalec"}, {104, "Pakiranje"},
+                        {155, "Najmanjša EM"}, {195.5, "Cena brez DDV", Align::Right},
+                        {207, "% pop.", Align::Right}, {218, "% DDV", Align::Right},
+                        {219, "Pakir.", Align::Centre, 9}, {248, "Cena z DDV", Align::Right},
+                        {268.5, "Vred. z DDV", Align::Right}, {269, "VR", Align::Centre, 6}});
 
   // Item line: a rule across the page above it; its texts just below the rule.
   item.font(kSmall).line(0, 0, 275, 0);
   item.field({2, 0.5, 50, 0}, "", Align::Left, Flow::Wrap);
-  item.field({54, 0.5, 50, 0}, "", Align::Left, Flow::Wrap);
+  item.field({54, 0.5, 49, 0}, "", Align::Left, Flow::Wrap);
   item.field({105, 0.5, 17, 0}, "@n08b");
   item.field({124, 0.5, 15, 0}, "@n10.", Align::Right);
-  item.field({141, 0.5, 35, 0}, "", Align::Left, Flow::Wrap);
+  item.field({141, 0.5, 34, 0}, "", Align::Left, Flow::Wrap);
   item.field({176, 0.5, 65, 0}, "", Align::Left, Flow::Wrap);
   item.font(kSmallBold).field({242, 0.5, 21, 0}, "@s12");
   item.font(kSmall).field({264, 0.5, 8, 0}, "@n04b");
 
   offer.font(kSmallBold);
   offer.field({2, 0, 10, 0}, "@s6");
-  offer.field({12, 0, 45, 0}, "", Align::Left, Flow::Wrap);
+  offer.field({13, 0, 44, 0}, "", Align::Left, Flow::Wrap);
   offer.field({58, 0, 45, 0}, "", Align::Left, Flow::Wrap);
   offer.field({104, 0, 50, 0}, "", Align::Left, Flow::Wrap);
-  offer.field({155, 0, 22, 0}, "", Align::Left, Flow::Wrap);
-  offer.field({176, 0, 20.5, 0}, "@n13`4~ €~B", Align::Right);
+  // Each number's column as wide as the widest value of its picture
+  // (99.999,9999 €, 99,99 %, 99.999, 999.999,99 €, or the picture's "#"
+  // when a value does not fit it) with a millimetre and more between
+  // neighbours.
+  offer.field({155, 0, 21, 0}, "", Align::Left, Flow::Wrap);
+  offer.field({177, 0, 18.5, 0}, "@n13`4~ €~B", Align::Right);
   offer.field({197, 0, 10, 0}, "@n_6`2~%~", Align::Right);
-  offer.field({208, 0, 9, 0}, "@n_6`2~%~", Align::Right);
-  offer.field({218, 0, 9, 0}, "@n6.b", Align::Right);
-  offer.field({228, 0, 22, 0}, "@n13`4~ €~B", Align::Right);
-  offer.field({250, 0, 19, 0}, "@n12`2~ €~B", Align::Right);
+  offer.field({208, 0, 10, 0}, "@n_6`2~%~", Align::Right);
+  offer.field({219, 0, 9, 0}, "@n6.b", Align::Right);
+  offer.field({228, 0, 20, 0}, "@n13`4~ €~B", Align::Right);
+  offer.field({249, 0, 19.5, 0}, "@n12`2~ €~B", Align::Right);
   offer.field({269, 0, 5, 0}, "@n02b", Align::Right);
   offer.field({238, 6, 31, 0}, "@s20");
 

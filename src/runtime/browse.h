@@ -21,6 +21,10 @@ struct BrowseColumn {
   int indent = 0;             // dialogue units from the aligned edge
   bool resizable = true;
   bool rightBorder = false;
+  // The display picture of its cells ("@n15`4~ €~B", "@s100"): how wide a
+  // value can get, so that the host can tell a number that must show whole
+  // from a text that may be longer than any column.
+  std::string picture;
 };
 
 struct RowStyle {

@@ -37,10 +37,10 @@ RecordBrowseSpec ItemsBrowser::itemSpec() {
       RecordColumn::field(d, "POSK", "@n02b", column("SK", 20, Align::Center)),
       RecordColumn::field(d, "SIFR", "@n08b", column("Šifra", 42, Align::Center)),
       RecordColumn::field(d, "NAZI", "@s200", column("Naziv", 150, Align::Left, 2)),
-      RecordColumn::field(d, "FAOB", "@s250", column("Farmacevtska oblika", 300, Align::Left, 2)),
+      RecordColumn::field(d, "FAOB", "@s250", column("Farmacevtska oblika", 279, Align::Left, 2)),
       RecordColumn::field(d, "ENME", "@s30", column("EM", 40, Align::Left, 1, Align::Center)),
-      RecordColumn::field(d, "KOLI", "@n10.b", column("Letna kol.", 35, Align::Right, 1, Align::Center)),
-      RecordColumn::field(d, "KOLIANE", "@n10.b", column("KČ v obd.", 35, Align::Right, 1, Align::Center)),
+      RecordColumn::field(d, "KOLI", "@n10.b", column("Letna kol.", 43, Align::Right, 1, Align::Center)),
+      RecordColumn::field(d, "KOLIANE", "@n10.b", column("KČ v obd.", 43, Align::Right, 1, Align::Center)),
       RecordColumn::blank("@s1", column("", 4, Align::Left, 0, std::nullopt, true)),
   };
   // The item's subgroup record travels with the row (PSK:POSK of the row).
@@ -66,16 +66,16 @@ RecordBrowseSpec ItemsBrowser::offerSpec() {
                                   Condition::eq(sklop, item_.lot), Condition::eq(sifr, item_.code)};
   };
   s.columns = {
-      RecordColumn::blank("@s1", column(">", 5, Align::Left)),
+      RecordColumn::blank("@s1", column(">", 8, Align::Left)),
       RecordColumn::field(d, "SIFR", "@n08b", column("Šifra", 42, Align::Center)),
       RecordColumn::field(d, "IDZDR", "@s6", column("IDZDR", 30, Align::Center)),
-      RecordColumn::field(d, "IMEZD", "@s100", column("Ime zdravila", 168, Align::Left, 1)),
-      RecordColumn::field(d, "PROIZ", "@s30", column("Naziv imetnika dovoljenja", 120, Align::Left, 1)),
-      RecordColumn::field(d, "NCENA", "@n15`4~ €~B", column("Neto cena (pak)", 60, Align::Right, 2, Align::Center)),
-      RecordColumn::field(d, "PAKIRANJE", "@n6.b", column("PAK.", 25, Align::Right, 2, Align::Center)),
-      RecordColumn::field(d, "POPUST", "@n_6`2~%~", column("Popust", 28, Align::Right, 2, Align::Center)),
-      RecordColumn::field(d, "PDDV", "@n_6`2~%~", column("DDV", 28, Align::Right, 1, Align::Center)),
-      RecordColumn::field(d, "BCENA", "@n15`4~ €~B", column("Cena z DDV(pak)", 60, Align::Right, 2)),
+      RecordColumn::field(d, "IMEZD", "@s100", column("Ime zdravila", 155, Align::Left, 1)),
+      RecordColumn::field(d, "PROIZ", "@s30", column("Naziv imetnika dovoljenja", 114, Align::Left, 1)),
+      RecordColumn::field(d, "NCENA", "@n15`4~ €~B", column("Neto cena (pak)", 62, Align::Right, 2, Align::Center)),
+      RecordColumn::field(d, "PAKIRANJE", "@n6.b", column("PAK.", 29, Align::Right, 2, Align::Center)),
+      RecordColumn::field(d, "POPUST", "@n_6`2~%~", column("Popust", 31, Align::Right, 2, Align::Center)),
+      RecordColumn::field(d, "PDDV", "@n_6`2~%~", column("DDV", 30, Align::Right, 1, Align::Center)),
+      RecordColumn::field(d, "BCENA", "@n15`4~ €~B", column("Cena z DDV(pak)", 62, Align::Right, 2)),
       RecordColumn::field(d, "SORT", "@n02b", column("Sort", 20, Align::Center)),
       RecordColumn::field(d, "KFAKTOR", "@n_8`6b", column("KF", 38, Align::Left, 1)),
       RecordColumn::blank("@s1", column("", 4, Align::Left)),

@@ -72,15 +72,15 @@ RecordBrowseSpec OffersBrowser::listSpec() {
                                   Condition::eq(sklop, range_.lot), Condition::eq(sifr, range_.code)};
   };
   s.columns = {
-      RecordColumn::blank("@s1", column(">", 5, Align::Center)),
+      RecordColumn::blank("@s1", column(">", 8, Align::Center)),
       RecordColumn::field(d, "SIFR", "@n08b", column("Šifra", 42, Align::Center)),
       RecordColumn::field(d, "IDZDR", "@s6", column("del.šifra", 30, Align::Center)),
       RecordColumn::field(d, "IMEZD", "@s100", column("Zaščiteno ime", 130, Align::Left, 1)),
       RecordColumn::field(d, "PROIZ", "@s30", column("Proizvajalec", 90, Align::Left, 1)),
-      RecordColumn::field(d, "PRPAK", "@s80", column("Pakiranje-opis", 120, Align::Left, 1)),
-      RecordColumn::field(d, "PAKIRANJE", "@n6.b", column("PAK.", 25, Align::Right, 1, Align::Center)),
+      RecordColumn::field(d, "PRPAK", "@s80", column("Pakiranje-opis", 116, Align::Left, 1)),
+      RecordColumn::field(d, "PAKIRANJE", "@n6.b", column("PAK.", 28, Align::Right, 1, Align::Center)),
       RecordColumn::field(d, "POPUST", "@n_5`2b", column("Popust", 26, Align::Right, 2)),
-      RecordColumn::field(d, "BCENA", "@n14`4b", column("Cena z DDV", 50, Align::Right, 2)),
+      RecordColumn::field(d, "BCENA", "@n14`4b", column("Cena z DDV", 59, Align::Right, 2)),
       RecordColumn::blank("@s1", column("", 1, Align::Left, 0, std::nullopt, true)),
   };
   RowStyle pink{Color::rgb(255, 223, 255), {}, "MS Sans Serif", 9, false};

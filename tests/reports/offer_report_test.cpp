@@ -13,7 +13,7 @@ namespace tdx::reports::test {
 namespace {
 
 // Columns of the offer line (millimetres from the band's edge).
-constexpr int kRegistryCode = 2, kNetPrice = 176, kGrossPrice = 228, kValue = 250, kOrder = 269, kWithdrawn = 238;
+constexpr int kRegistryCode = 2, kNetPrice = 177, kGrossPrice = 228, kValue = 249, kOrder = 269, kWithdrawn = 238;
 // Columns of the item line.
 constexpr int kItemName = 2, kCode = 105, kFirstPrice = 264;
 

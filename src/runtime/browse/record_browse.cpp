@@ -35,7 +35,10 @@ bool sameConditions(const std::vector<Condition>& a, const std::vector<Condition
 
 RecordBrowse::RecordBrowse(Context& ctx, RecordBrowseSpec spec)
     : ctx_(&ctx), spec_(std::move(spec)), pageSize_(std::max(1, spec_.pageSize)) {
-  for (const auto& c : spec_.columns) looks_.push_back(c.look);
+  for (const auto& c : spec_.columns) {
+    looks_.push_back(c.look);
+    looks_.back().picture = c.picture;
+  }
   joinCache_.resize(spec_.joins.size());
   joinViews_.resize(spec_.joins.size());
 }

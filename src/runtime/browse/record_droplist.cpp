@@ -10,7 +10,10 @@ constexpr int kReadChunk = 64;
 }  // namespace
 
 RecordDropList::RecordDropList(Context& ctx, RecordDropListSpec spec) : ctx_(&ctx), spec_(std::move(spec)) {
-  for (const auto& c : spec_.columns) looks_.push_back(c.look);
+  for (const auto& c : spec_.columns) {
+    looks_.push_back(c.look);
+    looks_.back().picture = c.picture;
+  }
 }
 
 bool RecordDropList::load() {

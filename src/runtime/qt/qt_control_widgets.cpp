@@ -287,6 +287,9 @@ QWidget* QtControls::make(Ctl& c, QWidget* surface, QToolBar* toolbar) {
   }
   if (!w) return nullptr;
   w->setObjectName(qs(s.label));
+  // What the control shows its value through, for whoever checks that the
+  // widest value fits (the layout tests).
+  if (!s.picture.empty()) w->setProperty("picture", qs(s.picture));
   if (!s.font.empty() || s.fontSize > 0 || s.bold)
     w->setFont(standInFont(s.font.empty() ? spec_.font : s.font, s.fontSize > 0 ? s.fontSize : spec_.fontSize, s.bold));
   if (s.color.set || s.background.set) {

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
+#include <QToolTip>
 #include <QStylePainter>
 #include <QVBoxLayout>
 
@@ -54,6 +56,8 @@ ListControl::ListControl(BrowseList& list, const DialogUnits& units, QWidget* pa
     header_->setModel(headerModel_);
     header_->setSectionsClickable(false);
     header_->setHighlightSections(false);
+    // The widths are the window's: a narrow edge column stays narrow.
+    header_->setMinimumSectionSize(1);
     for (int i = 0; i < int(cols.size()); ++i) {
       header_->setSectionResizeMode(i, cols[std::size_t(i)].resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
       header_->resizeSection(i, units_.x(cols[std::size_t(i)].width));
@@ -132,6 +136,36 @@ void ListControl::resizeEvent(QResizeEvent* e) {
   if (rows != list_->pageSize()) list_->setPageSize(rows);
 }
 
+QFont ListControl::rowFont(int row) const {
+  QFont f = font();
+  const auto& styles = list_->styles();
+  int si = list_->styleOf(row);
+  const RowStyle* style = si >= 0 && si < int(styles.size()) ? &styles[std::size_t(si)] : nullptr;
+  if (style && !style->font.empty()) f.setFamily(report::installedFamily(style->font));
+  if (style && style->fontSize > 0) f.setPointSize(style->fontSize);
+  if (style && style->bold) f.setBold(true);
+  return f;
+}
+
+QRect ListControl::textRect(int row, int column) const {
+  const auto& col = list_->columns()[std::size_t(column)];
+  QRect cell = cellRect(row, column).adjusted(2, 0, -2, 0);
+  int indent = units_.x(col.indent);
+  if (col.align == Align::Right) cell.adjust(0, 0, -indent, 0);
+  else cell.adjust(indent, 0, 0, 0);
+  return cell;
+}
+
+bool ListControl::isText(const BrowseColumn& column) {
+  return column.picture.size() > 1 && (column.picture[1] == 's' || column.picture[1] == 'S');
+}
+
+QString ListControl::shownText(int row, int column) const {
+  QString text = qs(list_->cell(row, column));
+  if (!isText(list_->columns()[std::size_t(column)])) return text;
+  return QFontMetrics(rowFont(row)).elidedText(text, Qt::ElideRight, std::max(0, textRect(row, column).width()));
+}
+
 void ListControl::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
   const QPalette& pal = palette();
@@ -139,7 +173,6 @@ void ListControl::paintEvent(QPaintEvent*) {
   const auto& cols = list_->columns();
   const auto& styles = list_->styles();
   const int current = list_->current();
-  const QFont base = font();
   for (int r = 0; r < list_->rows(); ++r) {
     QRect line(0, r * rowHeight(), viewport()->width(), rowHeight());
     int si = list_->styleOf(r);
@@ -151,19 +184,11 @@ void ListControl::paintEvent(QPaintEvent*) {
       p.fillRect(line, pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
       text = pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
     }
-    QFont f = base;
-    if (style && !style->font.empty()) f.setFamily(report::installedFamily(style->font));
-    if (style && style->fontSize > 0) f.setPointSize(style->fontSize);
-    if (style && style->bold) f.setBold(true);
-    p.setFont(f);
+    p.setFont(rowFont(r));
     p.setPen(text);
     for (int c = 0; c < int(cols.size()); ++c) {
       const auto& col = cols[std::size_t(c)];
-      QRect cell = cellRect(r, c).adjusted(2, 0, -2, 0);
-      int indent = units_.x(col.indent);
-      if (col.align == Align::Right) cell.adjust(0, 0, -indent, 0);
-      else cell.adjust(indent, 0, 0, 0);
-      p.drawText(cell, int(qtAlign(col.align) | Qt::AlignVCenter | Qt::TextSingleLine), qs(list_->cell(r, c)));
+      p.drawText(textRect(r, c), int(qtAlign(col.align) | Qt::AlignVCenter | Qt::TextSingleLine), shownText(r, c));
       if (col.rightBorder) {
         QRect full = cellRect(r, c);
         p.setPen(pal.color(QPalette::Mid));
@@ -172,6 +197,22 @@ void ListControl::paintEvent(QPaintEvent*) {
       }
     }
   }
+}
+
+// A cell whose text is cut shows it whole as its tip.
+bool ListControl::viewportEvent(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(e);
+  auto* help = static_cast<QHelpEvent*>(e);
+  int row = rowAt(help->pos().y());
+  for (int c = 0; row >= 0 && c < int(list_->columns().size()); ++c) {
+    if (!cellRect(row, c).contains(help->pos())) continue;
+    QString whole = qs(list_->cell(row, c));
+    if (shownText(row, c) != whole) {
+      QToolTip::showText(help->globalPos(), whole, viewport());
+      return true;
+    }
+  }
+  return QAbstractScrollArea::viewportEvent(e);
 }
 
 void ListControl::keyPressEvent(QKeyEvent* e) {

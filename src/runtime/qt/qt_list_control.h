@@ -32,6 +32,16 @@ class ListControl : public QAbstractScrollArea {
   int rowAt(int y) const;
   // The text of a row as one line (the drop list shows its choice so).
   static QString rowText(const BrowseList& list, int row);
+  // How a cell is drawn: the font of its row's style, the room for its
+  // text within the cell (padding and indent taken off), and the text as
+  // shown. A number never loses a digit: its column is made wide enough
+  // for the widest value of its picture. A text longer than its column
+  // ends in "…" and shows whole as the cell's tip.
+  QFont rowFont(int row) const;
+  QRect cellRect(int row, int column) const;
+  QRect textRect(int row, int column) const;
+  QString shownText(int row, int column) const;
+  static bool isText(const BrowseColumn& column);
 
  signals:
   void doubleClicked();
@@ -47,13 +57,13 @@ class ListControl : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent*) override;
   void wheelEvent(QWheelEvent*) override;
   void contextMenuEvent(QContextMenuEvent*) override;
+  bool viewportEvent(QEvent*) override;
   void scrollContentsBy(int, int) override {}
 
  private:
   void placeHeader();
   void syncScrollBar();
   void scrollAction(int action);
-  QRect cellRect(int row, int column) const;
 
   BrowseList* list_;
   DialogUnits units_;

@@ -1,0 +1,224 @@
+// Every window a bidder can open on the demo tender, at its default size on
+// the smallest screen the program is laid out for (the tests' 1366 x 768),
+// read as a whole: nothing outside its window or over another control, no
+// text cut, every list column in view and wide enough for the widest value
+// of its picture. And the two reports' pages: no text clipped by its box,
+// no two texts of a line running into each other.
+//
+// With TENDRIX_SCREENSHOTS set to a folder, each window is kept there as a
+// PNG (scripts/screenshots.sh).
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+#include "app/demo_tender.h"
+#include "app/procedures.h"
+#include "runtime/headless/headless_ui.h"
+#include "runtime/procedure.h"
+#include "runtime/qt/qt_list_control.h"
+#include "runtime/qt/qt_test_helpers.h"
+#include "runtime/report/report_page.h"
+#include "support/layout_check.h"
+#include "support/qt_program.h"
+#include "tender/items_browser.h"
+#include "tender/offer_form.h"
+
+namespace tdx::test {
+namespace {
+
+void keep(QWidget* w, const std::string& name) {
+  QString folder = qEnvironmentVariable("TENDRIX_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  QDir().mkpath(folder);
+  w->grab().save(folder + "/" + QString::fromStdString(name) + ".png");
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += "\n  " + l;
+  return out;
+}
+
+QAction* menuItem(QWidget* frame, const QString& text) {
+  for (QAction* a : frame->findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+// A task that shows the progress window for a few ticks.
+class Ticks : public rt::TimedTask {
+ public:
+  std::function<void()> atThird;
+  int ticks = 0;
+  void opened(rt::ProgressWindow& w) override {
+    w.setTitle("Generating Report");
+    w.setUserText("Poteka priprava izpisa...");
+    w.setPercentText("0% Completed");
+  }
+  bool tick(rt::ProgressWindow& w) override {
+    w.setPercent(++ticks * 20);
+    w.setPercentText(std::to_string(ticks * 20) + "% Completed");
+    if (ticks == 3 && atThird) atThird();
+    return ticks < 5;
+  }
+  void cancelled() override {}
+  void closed() override {}
+};
+
+class WindowLayoutTest : public QtProgramTest {
+ protected:
+  std::map<std::string, std::vector<std::string>> faults;  // by window
+  void look(const std::string& name, QWidget* w) {
+    settle();
+    keep(w, name);
+    faults[name] = windowFaults(w);
+  }
+};
+
+// How a bidder reaches each window, in the order of a working session; each
+// step looks at its window while it shows.
+TEST_F(WindowLayoutTest, EveryWindowOnTheDemoTenderIsWholeAndReadable) {
+  writeDemo();
+  MessageAnswers messages({});
+  QWidget* frame = startMain();
+  ASSERT_NE(frame, nullptr);
+  settle(50);
+  QWidget* browser = nullptr;
+  rt::ListControl* offers = nullptr;
+  auto opened = [&](const std::string& name, const QString& title) {
+    settle(50);
+    QWidget* w = findWindow(title);
+    if (w) look(name, w);
+    else faults[name].push_back("did not open");
+    return w;
+  };
+
+  const std::vector<std::function<void()>> windows = {
+      // The frame as the program starts, its items browser in it.
+      [&] { look("main", frame); },
+      // The first command closes the start-up browser.
+      [&] {
+        menuItem(frame, "Vi&zitka")->trigger();
+        if (QWidget* w = opened("vizitka", "Vizitka")) w->close();
+      },
+      [&] {
+        menuItem(frame, "&3) Priprava podatkov za eJN")->trigger();
+        if (QWidget* w = opened("pcenik", "Priprava podatkov za eJN")) w->close();
+      },
+      [&] {
+        WhenShown form("Podatki o prijavitelju / ponudniku", [&](QWidget* f) {
+          look("upponud", f);
+          QTest::keyClick(f, Qt::Key_O, Qt::AltModifier);
+        });
+        menuItem(frame, "&9) Podatki o prijavitelju/ponudniku")->trigger();
+        if (!form.ran()) faults["upponud"].push_back("did not open");
+      },
+      [&] {
+        menuItem(frame, "&2) Pregled podatkov in vnos sprememb")->trigger();
+        settle(50);
+        browser = findWindow("Pregled in urejanje podatkov");
+        if (!browser) {
+          faults["brpodatki"].push_back("did not open");
+          return;
+        }
+        // An item with offers, so that both lists show rows.
+        auto* items = browser->findChild<rt::ListControl*>(tender::items::kItems);
+        offers = browser->findChild<rt::ListControl*>(tender::items::kOffers);
+        items->setFocus();
+        for (int i = 0; i < 80 && offers->list().rows() < 2; ++i) {
+          QTest::keyClick(items, Qt::Key_Down);
+          settle();
+        }
+        look("brpodatki", browser);
+      },
+      [&] {
+        if (!offers) return;
+        WhenShown form("Paralele - urejanje podatkov", [&](QWidget* f) {
+          look("upparalela", f);
+          WhenShown registry(kRegistryTitle, [&](QWidget* r) {
+            look("brzdravnet", r);
+            QTest::keyClick(r, Qt::Key_N, Qt::AltModifier);
+          });
+          QTest::keyClick(f->findChild<QPushButton*>(tender::form::kLookup), Qt::Key_Return);
+          QTest::keyClick(f, Qt::Key_O, Qt::AltModifier);
+        });
+        offers->setFocus();
+        QTest::keyClick(offers, Qt::Key_Return, Qt::ControlModifier);
+        if (!form.ran()) faults["upparalela"].push_back("did not open");
+      },
+      // The items browser's "Paralele" is hidden; the window opens as it would.
+      [&] {
+        program.start("brparalela");
+        opened("brparalela", "Paralele - pregled podatkov");
+      },
+      [&] {
+        menuItem(frame, "&A) Pregled CSV datoteke paralela.csv")->trigger();
+        opened("brparalelacsv", "Pregled CSV datoteke paralela.csv");
+      },
+      [&] {
+        auto task = std::make_shared<Ticks>();
+        task->atThird = [&] {
+          if (QWidget* w = findWindow("Generating Report")) look("progress", w);
+        };
+        ui.runProgress(task, rt::ProgressSpec{}, true);
+        if (!faults.count("progress")) faults["progress"].push_back("did not show");
+      },
+      // "Izpis s cenami (OBR-8)" of the items browser, clicked.
+      [&] {
+        if (!browser) return;
+        WhenShown preview("Predogled tiskanja", [&](QWidget* p) {
+          look("preview", p);
+          QTest::keyClick(p, Qt::Key_Escape);
+        });
+        QTest::mouseClick(browser->findChild<QPushButton*>(tender::items::kPrint), Qt::LeftButton);
+        for (int i = 0; i < 300 && !preview.ran(); ++i) settle(10);
+        if (!preview.ran()) faults["preview"].push_back("did not open");
+      },
+  };
+  for (const auto& open : windows) {
+    activate(frame);
+    open();
+  }
+  keep(frame, "main-with-windows");
+  for (const auto& [name, lines] : faults) EXPECT_TRUE(lines.empty()) << name << joined(lines);
+  EXPECT_EQ(faults.size(), 11u);  // every window above looked at
+  EXPECT_EQ(messages.seen, std::vector<std::string>{});
+}
+
+// The offer report (OBR-8) and the parallel offers report of every subgroup
+// with offers, as their page models stand.
+TEST(ReportLayout, NoTextOfTheTwoReportsIsCutOrRunsIntoAnother) {
+  TempFolder dir("reports");
+  app::demo::DemoOptions o;
+  o.items = 420;
+  o.registry = 1500;
+  app::demo::writeDemoTender(app::demo::planDemoTender(o), dir.path());
+  rt::HeadlessUi ui;
+  std::vector<report::Document> docs;
+  ui.onPreview = [&](const report::Document& d, std::string_view) { docs.push_back(d); };
+  rt::Session session(ui, dir.path());
+  rt::Program program(session);
+  session.setProgram(&program);
+  app::registerAllProcedures(program);
+  for (const char* report : {"rescenami", "reparalela"}) {
+    for (int subgroup : {1, 2, 3, 6, 28}) {
+      docs.clear();
+      program.start(report, {{"group", "28"}, {"subgroup", std::to_string(subgroup)}});
+      ASSERT_EQ(docs.size(), 1u) << report << " " << subgroup;
+      auto lines = pageFaults(docs.front());
+      if (lines.size() > 20) lines.resize(20);
+      EXPECT_TRUE(lines.empty()) << report << " of subgroup " << subgroup << joined(lines);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tdx::test
