@@ -102,8 +102,20 @@ TEST_F(WindowLayoutTest, EveryWindowOnTheDemoTenderIsWholeAndReadable) {
   };
 
   const std::vector<std::function<void()>> windows = {
-      // The frame as the program starts, its items browser in it.
-      [&] { look("main", frame); },
+      // The frame as the program starts, its items browser in it, on an
+      // item with offers.
+      [&] {
+        if (QWidget* start = findWindow("Pregled in urejanje podatkov")) {
+          auto* items = start->findChild<rt::ListControl*>(tender::items::kItems);
+          auto* startOffers = start->findChild<rt::ListControl*>(tender::items::kOffers);
+          items->setFocus();
+          for (int i = 0; i < 80 && startOffers->list().rows() < 2; ++i) {
+            QTest::keyClick(items, Qt::Key_Down);
+            settle();
+          }
+        }
+        look("main", frame);
+      },
       // The first command closes the start-up browser.
       [&] {
         menuItem(frame, "Vi&zitka")->trigger();
