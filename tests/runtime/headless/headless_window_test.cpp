@@ -110,6 +110,23 @@ TEST_F(HeadlessWindowTest, ChangedEntryIsStoredAndAcceptedWhenLeftUnchangedOneIs
   EXPECT_EQ(w->focused(), "?NOTES");
 }
 
+// A control outside the tab order, clicked into: Enter goes on to the tab
+// stop after it in the window, not back to the first.
+TEST_F(HeadlessWindowTest, EnterInAControlOutsideTheTabOrderGoesToTheNextStop) {
+  WindowSpec s = formSpec(f);
+  ControlSpec skipped{"?SKIPPED", ControlKind::Entry};
+  skipped.picture = "@s10";
+  skipped.value = bind(f.name);
+  skipped.skip = true;
+  s.controls.insert(s.controls.begin() + 2, skipped);  // after ?PRICE
+  win = host.openWindow(s, events);
+  w = static_cast<HeadlessWindow*>(win.get());
+  host.settle();
+  ASSERT_TRUE(w->enter("?SKIPPED", "Bor"));
+  EXPECT_EQ(f.name.view(), "Bor");
+  EXPECT_EQ(w->focused(), "?NOTES");
+}
+
 TEST_F(HeadlessWindowTest, RefusedEntryBeepsShowsItsValueAgainAndKeepsTheFocus) {
   open();
   struct Case {
