@@ -24,13 +24,16 @@ std::vector<RowStyle> rowStyles() {
           RowStyle{Color::rgb(230, 230, 230), {}, "MS Sans Serif", 8, true}};
 }
 
-BrowseColumn column(std::string header, int width, Align align = Align::Left) {
+// A column and the picture its cells are shown in: the list ends a longer
+// text in "…", and a number column is wide enough for its widest value.
+BrowseColumn column(std::string header, int width, std::string picture, Align align = Align::Left) {
   BrowseColumn c;
   c.header = std::move(header);
   c.width = width;
   c.align = align;
   c.headerAlign = align;
   c.indent = 1;
+  c.picture = std::move(picture);
   return c;
 }
 
@@ -162,14 +165,15 @@ void BidCheckWindow::loadScopes() {
 }
 
 std::unique_ptr<TableBrowse> makeScopeList() {
-  return std::make_unique<TableBrowse>(std::vector<BrowseColumn>{column("Obseg kontrole", 300)});
+  return std::make_unique<TableBrowse>(std::vector<BrowseColumn>{column("Obseg kontrole", 300, "@s120")});
 }
 
 std::unique_ptr<TableBrowse> makeFindingsList() {
   return std::make_unique<TableBrowse>(
-      std::vector<BrowseColumn>{column("Resnost", 34), column("Sk.", 14, Align::Right), column("Psk.", 16, Align::Right),
-                                column("Sklop", 20, Align::Right), column("Šifra", 30, Align::Right),
-                                column("Postavka", 100), column("Ponudba", 100), column("Ugotovitev", 318)},
+      std::vector<BrowseColumn>{column("Resnost", 36, "@s9"), column("Sk.", 14, "@n2", Align::Right),
+                                column("Psk.", 16, "@n2", Align::Right), column("Sklop", 20, "@n3", Align::Right),
+                                column("Šifra", 40, "@n8", Align::Right), column("Postavka", 100, "@s200"),
+                                column("Ponudba", 100, "@s200"), column("Ugotovitev", 292, "@s250")},
       rowStyles());
 }
 

@@ -176,6 +176,10 @@ TEST_F(WindowLayoutTest, EveryWindowOnTheDemoTenderIsWholeAndReadable) {
         opened("brparalelacsv", "Pregled CSV datoteke paralela.csv");
       },
       [&] {
+        menuItem(frame, "&C) Kontrola ponudbe pred oddajo")->trigger();
+        opened("rekontrola", "Kontrola ponudbe");
+      },
+      [&] {
         auto task = std::make_shared<Ticks>();
         task->atThird = [&] {
           if (QWidget* w = findWindow("Generating Report")) look("progress", w);
@@ -201,7 +205,7 @@ TEST_F(WindowLayoutTest, EveryWindowOnTheDemoTenderIsWholeAndReadable) {
   }
   keep(frame, "main-with-windows");
   for (const auto& [name, lines] : faults) EXPECT_TRUE(lines.empty()) << name << joined(lines);
-  EXPECT_EQ(faults.size(), 11u);  // every window above looked at
+  EXPECT_EQ(faults.size(), 12u);  // every window above looked at
   EXPECT_EQ(messages.seen, std::vector<std::string>{});
 }
 
