@@ -14,6 +14,7 @@
 #include "records/store.h"
 #include "runtime/qt/qt_list_control.h"
 #include "runtime/qt/qt_test_helpers.h"
+#include "shell/main_frame_menu.h"
 #include "support/qt_program.h"
 #include "tender/items_browser.h"
 #include "tender/offer_form.h"
@@ -27,7 +28,7 @@ void activateWhatIsLeft() {
   if (QApplication::activeWindow()) return;
   QWidget* w = QApplication::activeModalWidget();
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (!w && top->isVisible() && top->windowTitle().startsWith("Velmora")) w = top;
+    if (!w && top->isVisible() && top->windowTitle().startsWith(QString::fromUtf8(shell::kFrameTitle))) w = top;
   if (w) activate(w);
 }
 
