@@ -58,5 +58,5 @@ set(CPACK_STRIP_FILES ON)
 # with; Qt's own symbols are versioned, so it needs at least the Qt it was
 # built with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libstdc++6, libgcc-s1, libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libqt6printsupport6 (>= ${Qt6_VERSION}), libsqlite3-0, libsodium23, libpq5, fonts-dejavu-core, fonts-liberation2")
+    "libc6, libstdc++6, libgcc-s1, libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libqt6printsupport6 (>= ${Qt6_VERSION}), libqt6svg6 (>= ${Qt6_VERSION}), libsqlite3-0, libsodium23, libpq5, fonts-dejavu-core, fonts-liberation2")
 include(CPack)
