@@ -1,6 +1,9 @@
 #include "app/cli_args.h"
 
 #include <charconv>
+#include <chrono>
+#include <fstream>
+#include <vector>
 
 namespace tdx::app {
 
@@ -104,16 +107,57 @@ std::string displayPath(const std::filesystem::path& p) {
   return std::string(u8.begin(), u8.end());
 }
 
+namespace {
+
+constexpr const char* kStagingLock = ".lock";
+
+// A folder whose lock file is not there yet is being made right now, or
+// was left by a run killed in that very moment: only an old one is taken
+// for a leftover.
+constexpr auto kUnlockedGrace = std::chrono::minutes(10);
+
+void removeLeftoverStaging(const std::filesystem::path& folder, const std::string& prefix) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> leftovers;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
+    std::error_code ec2;
+    if (!it->is_directory(ec2)) continue;
+    const fs::path lock = it->path() / kStagingLock;
+    if (fs::exists(lock, ec2)) {
+      store::FileLock probe;
+      if (probe.acquire(lock, store::LockKind::Exclusive)) continue;  // in use
+    } else {
+      auto made = fs::last_write_time(it->path(), ec2);
+      if (ec2 || fs::file_time_type::clock::now() - made < kUnlockedGrace) continue;
+    }
+    leftovers.push_back(it->path());
+  }
+  for (const auto& p : leftovers) fs::remove_all(p, ec);
+}
+
+}  // namespace
+
 StagingFolder::StagingFolder(const std::filesystem::path& folder, std::string_view tag) {
+  const std::string prefix = ".tendrix-" + std::string(tag) + "-";
+  removeLeftoverStaging(folder, prefix);
   for (int i = 1; i < 1000 && path_.empty(); ++i) {
-    auto p = folder / (".tendrix-" + std::string(tag) + "-" + std::to_string(i));
+    auto p = folder / (prefix + std::to_string(i));
     std::error_code ec;
-    if (std::filesystem::create_directory(p, ec)) path_ = p;
+    if (!std::filesystem::create_directory(p, ec)) continue;
+    std::ofstream(p / kStagingLock).close();
+    if (lock_.acquire(p / kStagingLock, store::LockKind::Exclusive)) {
+      std::filesystem::remove_all(p, ec);
+      continue;
+    }
+    path_ = p;
   }
 }
 
 StagingFolder::~StagingFolder() {
   std::error_code ec;
+  lock_.release();
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "records/file_lock.h"
 
 namespace tdx::app {
 
@@ -57,6 +58,10 @@ std::string displayPath(const std::filesystem::path& p);
 // subcommand builds files before moving them into place: on the same file
 // system, so the final rename is atomic. Removed with the object, whatever
 // happened; path() is empty when none could be made.
+//
+// The folder holds a lock file (".lock") for as long as it is in use, so
+// that folders of the same tag left by killed runs, whose lock nobody holds,
+// are told from live ones and removed when the next one is made.
 class StagingFolder {
  public:
   StagingFolder(const std::filesystem::path& folder, std::string_view tag);
@@ -67,6 +72,7 @@ class StagingFolder {
 
  private:
   std::filesystem::path path_;
+  store::FileLock lock_;
 };
 
 }  // namespace tdx::app

@@ -3,10 +3,10 @@
 //
 // The records are written into a copy of the file in a staging place beside
 // it (a folder, or on a server tables of their own), and the copy replaces
-// the file only when every line went in. A bad line
-// therefore leaves the file exactly as it was (or absent, if it was), and the
-// store itself judges duplicate keys, with the same collation it uses for
-// every other write.
+// the file only when every line went in, all the while the file is held
+// (RecordFile::replaceWith). A bad line therefore leaves the file exactly as
+// it was (or absent, if it was), and the store itself judges duplicate keys,
+// with the same collation it uses for every other write.
 
 #include <filesystem>
 #include <iostream>
@@ -18,7 +18,6 @@
 #include "app/commands.h"
 #include "app/record_text.h"
 #include "app/tender_place.h"
-#include "records/cp1250.h"
 #include "records/store.h"
 
 namespace tdx::app {
@@ -38,18 +37,6 @@ constexpr const char* kLoadUsage =
 // Writes between commits of the staged copy: few enough commits to be fast,
 // small enough transactions to keep the journal modest.
 constexpr int kBatch = 5000;
-
-// The file as it is named on disk (names match without case), or its disk
-// name when it does not exist.
-fs::path targetPath(const FileDef& def, const fs::path& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    auto u8 = it->path().filename().u8string();
-    std::string name(u8.begin(), u8.end());
-    if (name.size() == def.diskName.size() && cp1250::equalNoCase(name, def.diskName)) return it->path();
-  }
-  return folder / std::string(def.diskName);
-}
 
 // A copy of every record of an open file in a new, open, streamed one (on a
 // server, where no file copy serves).
@@ -96,15 +83,39 @@ int loadRecords(const LoadRequest& req, std::istream& in, std::ostream& out, std
     return 1;
   }
 
-  // The file stays open exclusively to the end: no other program may change
-  // it between our copy and our replacing it, and a file the store cannot
-  // read is refused rather than overwritten.
-  bool existed = recordFileExists(*def, *place);
+  // The file is held exclusively to the end, from before our copy until the
+  // new file has its name: no other program may change it in between (the
+  // change would be lost to our copy), and a file the store cannot read is
+  // refused rather than overwritten. A missing file is made and held in one
+  // step, so that of two programs loading into it one makes it and the
+  // other waits its turn or is refused, never both.
   RecordFile original(*def, *place);
-  if (existed && !original.open(OpenMode::exclusive(), def->ownerPassword)) {
-    diag << "tendrix load: cannot open " << name << ": " << original.error().describe() << "\n";
-    return 1;
+  bool created = false;
+  if (!original.open(OpenMode::exclusive(), def->ownerPassword)) {
+    if (original.error().code == err::FileNotFound && original.hold(def->ownerPassword, &created) && !created) {
+      // Another program made it meanwhile: what it loaded is to be kept.
+      original.close();
+      original.open(OpenMode::exclusive(), def->ownerPassword);
+    }
+    if (!original.isOpen() && !created) {
+      diag << "tendrix load: cannot open " << name << ": " << original.error().describe() << "\n";
+      return 1;
+    }
   }
+  const bool existed = !created;
+  // A load that fails leaves a file it made in a folder as absent as it
+  // found it; it still holds the file while it takes it away. (On a server
+  // the empty table stays.)
+  struct MadeHere {
+    RecordFile& file;
+    bool active;
+    ~MadeHere() {
+      if (!active) return;
+      std::error_code ignored;
+      if (!file.path().empty()) fs::remove(file.path(), ignored);
+      file.close();
+    }
+  } madeHere{original, created};
 
   StagingFolder staging(req.folder, "load");
   if (staging.path().empty()) {
@@ -180,26 +191,12 @@ int loadRecords(const LoadRequest& req, std::istream& in, std::ostream& out, std
     return 1;
   }
   std::int64_t total = staged.records();
-  if (!staged.close()) {
-    diag << "tendrix load: cannot write " << name << ": " << staged.error().describe() << "\n";
+  const std::string shown =
+      place->onServer() ? std::string(def->diskName) + " in " + place->describe() : displayPath(original.path());
+  madeHere.active = false;
+  if (!original.replaceWith(staged)) {
+    diag << "tendrix load: cannot replace " << shown << ": " << original.error().describe() << "\n";
     return 1;
-  }
-  original.close();
-  std::string shown;
-  if (place->onServer()) {
-    shown = std::string(def->diskName) + " in " + place->describe();
-    if (auto e = replaceRecordFile(*def, stagedPlace, *place)) {
-      diag << "tendrix load: cannot replace " << shown << ": " << e.describe() << "\n";
-      return 1;
-    }
-  } else {
-    fs::path target = targetPath(*def, req.folder);
-    shown = displayPath(target);
-    fs::rename(targetPath(*def, staging.path()), target, ec);
-    if (ec) {
-      diag << "tendrix load: cannot replace " << shown << ": " << ec.message() << "\n";
-      return 1;
-    }
   }
   out << "loaded " << loaded << (loaded == 1 ? " record" : " records") << " into " << shown << " (" << total
       << " in the file" << (existed ? "" : ", newly created") << ")\n";

@@ -3,7 +3,8 @@
 // Runs one procedure through the headless runtime. Every message it would
 // show is printed as "CAPTION: TEXT"; a question takes the next --answer,
 // else its default button; a halt prints "Halt: TEXT" and exits 3. A run
-// that showed an error or a warning exits 1.
+// that showed an error or a warning (a standard file warning among them)
+// exits 1.
 //
 // A report ends in its preview: there the pages are written to a PDF
 // (--pdf FILE) and/or printed as the page model's text (--text), or else
@@ -22,6 +23,7 @@
 #include "runtime/context.h"
 #include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
+#include "runtime/stdfiles.h"
 #include "runtime/report/report_page.h"
 #include "runtime/report/report_render.h"
 
@@ -37,12 +39,14 @@ int runUsage(const char* why) {
 }
 
 // A run that showed an error or a warning (a stop box the user went past,
-// a row refused, a copy that failed) did not do all it was asked, however
-// it went on; a script must not take it for a success.
+// a row refused, a copy that failed, a standard file warning such as a
+// record that could not be read) did not do all it was asked, however it
+// went on; a script must not take it for a success.
 bool toldOfAFailure(const rt::HeadlessUi& ui) {
   for (const std::string& line : ui.transcript())
-    for (const char* lead : {"Stop: ", "Napaka: ", "Opozorilo: "})
-      if (line.rfind(lead, 0) == 0) return true;
+    if (line.rfind("Stop: ", 0) == 0) return true;
+  for (const rt::Message& m : ui.messages())
+    if (m.caption == "Napaka" || m.caption == "Opozorilo" || rt::isStandardWarningCaption(m.caption)) return true;
   return false;
 }
 

@@ -176,7 +176,8 @@ std::uint32_t writeTree(PageWriter& out, const std::vector<std::uint32_t>& order
 
 }  // namespace
 
-bool writeIndex(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys, err::Error& error) {
+bool writeIndexFile(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
+                    err::Error& error) {
   error.clear();
   const std::string name = path.filename().string();
   if (spec.keySize < 1 || spec.keySize > kMaxKeySize || keys.keySize() != spec.keySize) {
@@ -190,17 +191,15 @@ bool writeIndex(const std::filesystem::path& path, const IndexSpec& spec, const 
   header.expression = spec.expression;
   header.unique = spec.unique;
 
-  std::filesystem::path temporary = path;
-  temporary += ".new";
   RawFile file;
-  if (!file.open(temporary, RawFile::Open::Create, Share::DenyAll) || !file.truncate(0)) {
+  if (!file.open(path, RawFile::Open::Create, Share::DenyAll) || !file.truncate(0)) {
     error = file.error();
     return false;
   }
   auto abandon = [&](err::Error e) {
     file.close();
     std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+    std::filesystem::remove(path, ignored);
     error = std::move(e);
     return false;
   };
@@ -210,9 +209,20 @@ bool writeIndex(const std::filesystem::path& path, const IndexSpec& spec, const 
   std::string page = encodeHeader(header);
   if (!file.writeAt(0, page.data(), page.size()) || !file.sync()) return abandon(file.error());
   file.close();
+  return true;
+}
+
+bool writeIndex(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys, err::Error& error) {
+  std::filesystem::path temporary = path;
+  temporary += ".new";
+  if (!writeIndexFile(temporary, spec, keys, error)) return false;
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
-  if (ec) return abandon(systemFailure(ec, name));
+  if (ec) {
+    error = systemFailure(ec, path.filename().string());
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
   return true;
 }
 
@@ -227,7 +237,8 @@ struct KeyMaker {
 
 }  // namespace
 
-bool buildIndexes(dbf::Table& table, std::span<const dbf::IndexDef> indexes, err::Error& error) {
+bool buildIndexes(dbf::Table& table, std::span<const dbf::IndexDef> indexes, err::Error& error,
+                  const IndexPath& where) {
   error.clear();
   if (!table.isOpen()) {
     error = exchangeFailure(err::FileNotOpen, "the table is not open");
@@ -285,13 +296,15 @@ bool buildIndexes(dbf::Table& table, std::span<const dbf::IndexDef> indexes, err
   for (std::size_t i = 0; i < makers.size(); ++i) {
     IndexSpec spec{std::string(layout.columns[std::size_t(makers[i].column)].name), makers[i].width,
                    makers[i].decimals, indexes[i].unique};
-    if (!writeIndex(folder / std::string(indexes[i].fileName), spec, lists[i], error)) return false;
+    bool written = where ? writeIndexFile(where(indexes[i]), spec, lists[i], error)
+                         : writeIndex(folder / std::string(indexes[i].fileName), spec, lists[i], error);
+    if (!written) return false;
   }
   return true;
 }
 
-bool buildIndexes(dbf::Table& table, err::Error& error) {
-  return buildIndexes(table, table.layout().indexes, error);
+bool buildIndexes(dbf::Table& table, err::Error& error, const IndexPath& where) {
+  return buildIndexes(table, table.layout().indexes, error, where);
 }
 
 }  // namespace tdx::ntx

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,14 +57,25 @@ struct IndexSpec {
   bool unique = false;
 };
 
-// Writes an index of these keys (in any order) to `path`.
+// Writes an index of these keys (in any order) to `path`, through a
+// temporary name renamed over it.
 bool writeIndex(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys, err::Error& error);
+// The same written straight into `path` and synced, for a caller that
+// puts it in place itself (with its table, see transfer/staged_files.h).
+bool writeIndexFile(const std::filesystem::path& path, const IndexSpec& spec, const KeyList& keys,
+                    err::Error& error);
 
-// Builds the given indexes of an open table from all its rows in one pass,
-// into the table's folder. The table is read from its first record; its
-// read position afterwards is past the last.
-bool buildIndexes(dbf::Table& table, std::span<const dbf::IndexDef> indexes, err::Error& error);
+// Where each index of a build goes: given, the path it names, written
+// there directly (writeIndexFile); otherwise its file in the table's folder
+// (writeIndex).
+using IndexPath = std::function<std::filesystem::path(const dbf::IndexDef&)>;
+
+// Builds the given indexes of an open table from all its rows in one pass.
+// The table is read from its first record; its read position afterwards is
+// past the last.
+bool buildIndexes(dbf::Table& table, std::span<const dbf::IndexDef> indexes, err::Error& error,
+                  const IndexPath& where = {});
 // Every index of the table's layout.
-bool buildIndexes(dbf::Table& table, err::Error& error);
+bool buildIndexes(dbf::Table& table, err::Error& error, const IndexPath& where = {});
 
 }  // namespace tdx::ntx

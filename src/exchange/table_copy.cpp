@@ -3,7 +3,6 @@
 #include <string>
 #include <system_error>
 
-#include "exchange/exchange_error.h"
 #include "exchange/raw_file.h"
 
 namespace tdx::dbf {
@@ -15,17 +14,15 @@ bool copyTable(const std::filesystem::path& from, const std::filesystem::path& t
     error = source.error();
     return false;
   }
-  std::filesystem::path temporary = to;
-  temporary += ".new";
   RawFile target;
-  if (!target.open(temporary, RawFile::Open::Create, Share::DenyAll) || !target.truncate(0)) {
+  if (!target.open(to, RawFile::Open::Create, Share::DenyAll) || !target.truncate(0)) {
     error = target.error();
     return false;
   }
   auto abandon = [&](const err::Error& e) {
     target.close();
     std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+    std::filesystem::remove(to, ignored);
     error = e;
     return false;
   };
@@ -40,9 +37,6 @@ bool copyTable(const std::filesystem::path& from, const std::filesystem::path& t
   }
   if (!target.sync()) return abandon(target.error());
   target.close();
-  std::error_code ec;
-  std::filesystem::rename(temporary, to, ec);
-  if (ec) return abandon(systemFailure(ec, to.filename().string()));
   return true;
 }
 

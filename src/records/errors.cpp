@@ -34,7 +34,12 @@ std::string Error::describe() const {
     return std::string(cp1250::trimRight(driverText)) + " (" + std::to_string(driverCode) + ")";
   std::string_view own = cp1250::trimRight(text);
   if (own.empty()) own = err::text(code);
-  return std::string(own) + " (" + std::to_string(code) + ")";
+  std::string out = std::string(own) + " (" + std::to_string(code) + ")";
+  // What exactly was wrong, where the driver or a reader said it: the code
+  // alone ("Invalid Record Declaration") would leave the user guessing.
+  std::string_view reason = cp1250::trimRight(driverText);
+  if (!reason.empty()) out += ": " + std::string(reason);
+  return out;
 }
 
 }  // namespace tdx::err

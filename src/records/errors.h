@@ -42,7 +42,9 @@ struct Error {
   static Error driver(int code, int driverCode, std::string driverText) {
     return Error{code, std::string(err::text(code)), driverCode, std::move(driverText)};
   }
-  // "File Not Found (2)"; for 90 and 100 "<driver text> (<driver code>)".
+  // "File Not Found (2)", followed by the driver's reason when it gave one
+  // ("Invalid Record Declaration (47): kupec.dat: not a sealed file"); for
+  // 90 and 100 "<driver text> (<driver code>)".
   std::string describe() const;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace tdx::store {
 
@@ -20,8 +21,8 @@ constexpr std::uint64_t kOpsLimit = 2;
 constexpr std::uint64_t kMemLimit = 8u << 20;
 // A file may ask for more than we write, but not for an unbounded amount
 // of memory or time: beyond these it is not a file of ours.
-constexpr std::uint64_t kMaxOpsLimit = 8;
-constexpr std::uint64_t kMaxMemLimit = 64u << 20;
+constexpr std::uint64_t kMaxOpsLimit = 4;
+constexpr std::uint64_t kMaxMemLimit = 16u << 20;
 
 constexpr char kCheckContext[] = "tendrix sealed image key check";
 
@@ -59,6 +60,10 @@ err::Error damaged(const char* why) {
 err::Error sealImage(std::string_view image, std::string_view password, std::string& sealed) {
   if (sodium_init() < 0) return err::Error::driver(err::FileSystem, 0, "libsodium cannot start");
   if (password.empty()) return err::Error::of(err::InvalidPassword);
+  if (image.size() > kMaxSealedFileBytes - kSealHeaderSize - crypto_aead_xchacha20poly1305_ietf_ABYTES)
+    return err::Error::driver(err::FileSystem, 0,
+                              "sealed file: an image of " + std::to_string(image.size()) +
+                                  " bytes is more than a sealed file can hold");
   std::string out(kSealHeaderSize + image.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
   auto* h = reinterpret_cast<unsigned char*>(out.data());
   std::memcpy(h, kMagic, sizeof kMagic);
@@ -83,6 +88,7 @@ err::Error unsealImage(std::string_view sealed, std::string_view password, std::
   if (sodium_init() < 0) return err::Error::driver(err::FileSystem, 0, "libsodium cannot start");
   if (sealed.size() < kSealHeaderSize + crypto_aead_xchacha20poly1305_ietf_ABYTES)
     return damaged("too short");
+  if (sealed.size() > kMaxSealedFileBytes) return damaged("larger than a sealed file can be");
   auto* h = reinterpret_cast<const unsigned char*>(sealed.data());
   if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return damaged("no seal header");
   std::uint64_t ops = getU64(h + kOpsAt), mem = getU64(h + kMemAt);

@@ -23,7 +23,14 @@ namespace tdx::store {
 
 inline constexpr std::size_t kSealHeaderSize = 8 + 16 + 8 + 8 + 16 + 24;
 
-// Seals an image under a password (fresh salt and nonce every time).
+// The largest sealed file there may be. The buyer's identity is a few
+// kilobytes; the image is decrypted and held in memory whole, so a file
+// beyond this is refused before any of it is read, and no image that would
+// seal beyond it is written.
+inline constexpr std::size_t kMaxSealedFileBytes = 16u << 20;
+
+// Seals an image under a password (fresh salt and nonce every time); an
+// image too large for kMaxSealedFileBytes is refused (90).
 err::Error sealImage(std::string_view image, std::string_view password, std::string& sealed);
 // Opens a sealed image: 91 when the password is wrong or missing, 47 when
 // the bytes are not a sealed image or were damaged.

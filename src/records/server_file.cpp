@@ -34,9 +34,7 @@ ServerFile::ServerFile(const FileDef& def, const RecordPlace& place, std::option
       table_(schema_, place.tender()->schema(), table ? *table : place.tableName(def.diskName)),
       heldName_(heldName(place.tender()->schema(), table_.name())) {}
 
-ServerFile::~ServerFile() {
-  if (open_) close();
-}
+ServerFile::~ServerFile() { close(); }
 
 pg::Connection* ServerFile::conn(err::Error& e) {
   if (own_) {
@@ -110,19 +108,12 @@ err::Error ServerFile::closeBatch() {
 
 bool ServerFile::close() {
   if (!open_) {
+    letGo();  // a hold for replacing the file whole
     error_.clear();
     return true;
   }
-  error_ = own_ ? closeBatch() : err::Error{};
-  if (own_) place_.tender()->link().giveBack(std::move(own_));
+  error_ = shut();
   letGo();
-  open_ = streaming_ = inTransaction_ = keysSuspended_ = false;
-  pendingRows_.clear();
-  pendingCount_ = 0;
-  readAhead_.rows.clear();
-  readAhead_.count = readAheadAt_ = 0;
-  current_ = {};
-  currentRev_ = 0;
   return !error_;
 }
 

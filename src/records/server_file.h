@@ -1,7 +1,8 @@
 #pragma once
 // A record file on a database server: one table of a tender's schema
 // (records/server_table.h). Opened, created, rebuilt and copied in
-// server_file.cpp, read in server_read.cpp, written in server_write.cpp.
+// server_file.cpp, held and replaced whole in server_replace.cpp, read in
+// server_read.cpp, written in server_write.cpp.
 //
 // Change detection is the SQLite files' own: every write raises the row's
 // revision, and a put is an UPDATE conditional on the revision it read.
@@ -38,6 +39,9 @@ class ServerFile final : public FileBackend {
   std::filesystem::path path() const override { return {}; }
   bool open(OpenMode mode, std::string_view password) override;
   bool create(std::string_view password) override;
+  bool createIfMissing(std::string_view password, bool* created) override;
+  bool hold(std::string_view password, bool* created) override;
+  bool replaceWith(FileBackend& filled, std::string_view keepAs) override;
   bool close() override;
   bool isOpen() const override { return open_; }
 
@@ -83,6 +87,11 @@ class ServerFile final : public FileBackend {
   err::Error requireOpen() const;
   err::Error hold(LockKind kind);
   void letGo();
+  // close() without letting go of the file's name.
+  err::Error shut();
+  // The table made under a hold of its name where it is missing; the hold
+  // kept or let go of.
+  err::Error makeWhereMissing(bool keepHeld, bool& made);
   err::Error beginWrite();
   err::Error sendPendingRows();
   err::Error reserveIds();

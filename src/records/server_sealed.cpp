@@ -1,5 +1,6 @@
 #include "records/server_sealed.h"
 
+#include "records/sealed_image.h"
 #include "records/server_tender.h"
 #include "records/store_errors.h"
 #include "records/store_files.h"
@@ -69,9 +70,18 @@ err::Error ServerSealedFile::fetchImage(std::string& image) {
   if (!facts.tableFound) return err::Error::of(err::FileNotFound);
   if (facts.comment != tableMark(def(), true))
     return err::Error::driver(err::InvalidFile, 0, table_ + ": not a sealed record file of " + std::string(def().label));
-  auto r = c->run("SELECT \"image\" FROM " + ident(place_.tender()->schema()) + "." + ident(table_), pg::Params{}, e);
+  // The image is fetched whole: one far larger than any buyer's file is
+  // refused by its length first, as the file of a folder is by its size.
+  const std::string limit = std::to_string(kMaxSealedFileBytes);
+  auto r = c->run("SELECT CASE WHEN octet_length(\"image\")<=" + limit + " THEN \"image\" END, octet_length(\"image\") FROM " +
+                      ident(place_.tender()->schema()) + "." + ident(table_),
+                  pg::Params{}, e);
   if (!r) return e;
   if (PQntuples(r.get()) != 1) return err::Error::driver(err::InvalidFile, 0, table_ + ": no sealed image");
+  if (PQgetisnull(r.get(), 0, 0))
+    return err::Error::driver(err::InvalidFile, 0,
+                              table_ + ": " + std::string(PQgetvalue(r.get(), 0, 1)) +
+                                  " bytes, more than a sealed file can hold (" + limit + ")");
   image.assign(pg::bytesAt(r.get(), 0, 0));
   return {};
 }

@@ -31,6 +31,9 @@ class ServerSealedFile final : public FileBackend {
   std::filesystem::path path() const override { return {}; }
   bool open(OpenMode mode, std::string_view password) override;
   bool create(std::string_view password) override;
+  bool createIfMissing(std::string_view password, bool* created) override;
+  bool hold(std::string_view password, bool* created) override;
+  bool replaceWith(FileBackend& filled, std::string_view keepAs) override;
   bool close() override;
   bool isOpen() const override;
 
@@ -75,6 +78,9 @@ class ServerSealedFile final : public FileBackend {
   template <class Op>
   bool inner(Op op);
   void discard();
+  // The sealed file made empty under a hold of its name where it is
+  // missing; the hold kept or let go of.
+  err::Error makeWhereMissing(std::string_view password, bool keepHeld, bool& made);
 
   RecordPlace place_;
   Schema schema_;

@@ -1,5 +1,6 @@
-// SqliteFile: opening, creating and closing a record file, rebuilding its
-// keys and copying it (store_read.cpp reads, store_write.cpp writes).
+// SqliteFile: opening and closing a record file, rebuilding its keys and
+// copying it (store_create.cpp creates and replaces, store_read.cpp reads,
+// store_write.cpp writes).
 #include "records/store.h"
 
 #include <cstring>
@@ -30,12 +31,7 @@ err::Error noSuchKey(const FileDef& def) {
 
 }  // namespace store
 
-namespace {
-
-// Long enough for another program's commit, short enough that a context of
-// this program waiting for another one (which cannot run meanwhile) gives
-// up soon.
-constexpr int kBusyTimeoutMs = 3000;
+namespace store {
 
 std::string utf8Path(const fs::path& p) {
   auto u = p.u8string();
@@ -66,21 +62,6 @@ err::Error setDurable(sqlite3* db, Phase phase) {
   return rc == SQLITE_OK ? err::Error{} : fromSqlite(db, rc, phase);
 }
 
-// What a database file of ours must look like before the engine reads it:
-// an SQLite header in rollback-journal mode. A file in WAL mode would grow
-// companion files just by being read, and setting its journal mode would
-// rewrite it.
-err::Error checkHeader(const FileLock& lock, const FileDef& def) {
-  auto h = lock.readPrefix(100);
-  static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  if (h.size() < 100 || std::memcmp(h.data(), kMagic, sizeof kMagic) != 0)
-    return err::Error::driver(err::InvalidFile, SQLITE_NOTADB, std::string(def.diskName) + ": not a database");
-  if (h[18] != 1 || h[19] != 1)
-    return err::Error::driver(err::InvalidFile, SQLITE_NOTADB,
-                              std::string(def.diskName) + ": not a rollback-journal database");
-  return {};
-}
-
 DbHandle openMemory(err::Error& e) {
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -94,19 +75,18 @@ DbHandle openMemory(err::Error& e) {
   return db;
 }
 
-err::Error serialize(sqlite3* db, std::string& image) {
+err::Error sealDatabase(sqlite3* db, std::string_view password, std::string& sealed) {
   sqlite3_int64 size = 0;
   unsigned char* p = sqlite3_serialize(db, "main", &size, 0);
   if (!p) return fromSqlite(db, SQLITE_NOMEM, Phase::Write);
-  image.assign(reinterpret_cast<const char*>(p), std::size_t(size));
+  std::string image(reinterpret_cast<const char*>(p), std::size_t(size));
   sqlite3_free(p);
-  return {};
+  return sealImage(image, password, sealed);
 }
 
 err::Error writeSealed(sqlite3* db, std::string_view password, const fs::path& target) {
-  std::string image, sealed;
-  if (auto e = serialize(db, image)) return e;
-  if (auto e = sealImage(image, password, sealed)) return e;
+  std::string sealed;
+  if (auto e = sealDatabase(db, password, sealed)) return e;
   return writeFileAtomically(target, sealed);
 }
 
@@ -116,7 +96,6 @@ void removeTemp(const fs::path& temp) {
   fs::remove(journalOf(temp), ec);
 }
 
-// Builds a new, empty database file under a temporary name.
 err::Error buildEmptyFile(const fs::path& temp, const Schema& schema) {
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(utf8Path(temp).c_str(), &raw,
@@ -128,6 +107,23 @@ err::Error buildEmptyFile(const fs::path& temp, const Schema& schema) {
   if (auto e = createSchema(raw, schema)) return e;
   rc = sqlite3_close(db.release());
   if (rc != SQLITE_OK) return fromSqlite(nullptr, rc, Phase::Write);
+  return {};
+}
+
+namespace {
+
+// What a database file of ours must look like before the engine reads it:
+// an SQLite header in rollback-journal mode. A file in WAL mode would grow
+// companion files just by being read, and setting its journal mode would
+// rewrite it.
+err::Error checkHeader(const FileLock& lock, const FileDef& def) {
+  auto h = lock.readPrefix(100);
+  static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  if (h.size() < 100 || std::memcmp(h.data(), kMagic, sizeof kMagic) != 0)
+    return err::Error::driver(err::InvalidFile, SQLITE_NOTADB, std::string(def.diskName) + ": not a database");
+  if (h[18] != 1 || h[19] != 1)
+    return err::Error::driver(err::InvalidFile, SQLITE_NOTADB,
+                              std::string(def.diskName) + ": not a rollback-journal database");
   return {};
 }
 
@@ -158,6 +154,12 @@ err::Error backupInto(sqlite3* source, const fs::path& temp) {
   return {};
 }
 
+bool journalIsThere(const fs::path& file) {
+  std::error_code ec;
+  auto size = fs::file_size(journalOf(file), ec);
+  return !ec && size > 0;
+}
+
 // A journal left by a program killed before it committed anything is not
 // needed (SQLite rolls back a hot one itself on the first read) but would
 // stay beside the file. It may go only while nobody writes: under our own
@@ -180,6 +182,68 @@ void clearStaleJournal(sqlite3* db, const fs::path& file) {
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
 }
 
+// A program killed in the middle of a commit leaves a hot journal, which
+// the first reader must roll back into the file before anyone may read it;
+// a connection that may not write cannot. A reader that only asked to read
+// rolls it back through a connection of its own that may write; where the
+// file cannot be written at all, its open fails with the text that says
+// the file needs recovering (see fromSqlite), never as a refused access.
+void recoverForReading(const fs::path& file) {
+  if (!journalIsThere(file)) return;
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(utf8Path(file).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  DbHandle db(raw);
+  if (rc != SQLITE_OK) return;
+  configure(raw);
+  exec(raw, "SELECT count(*) FROM sqlite_master");
+}
+
+// The sealed image, refused by its size before any of it is read: an
+// image is decrypted and held in memory whole, so a file far larger than
+// any buyer's file could ever be must not cost that memory to find out.
+err::Error readSealed(const FileLock& lock, const fs::path& file, const FileDef& def, std::string& bytes) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  auto tooLarge = [&](std::uint64_t n) {
+    return err::Error::driver(err::InvalidFile, 0,
+                              std::string(def.diskName) + ": " + std::to_string(n) +
+                                  " bytes, more than a sealed file can hold (" +
+                                  std::to_string(kMaxSealedFileBytes) + ")");
+  };
+  if (!ec && size > kMaxSealedFileBytes) return tooLarge(size);
+  // The size may have changed since: never more than the limit is read.
+  bytes = lock.readPrefix(kMaxSealedFileBytes + 1);
+  if (bytes.size() > kMaxSealedFileBytes) {
+    bytes.clear();
+    return tooLarge(kMaxSealedFileBytes + 1);
+  }
+  return {};
+}
+
+err::Error openSealed(const FileLock& lock, const fs::path& file, const FileDef& def, std::string_view password,
+                      bool readOnly, DbHandle& db) {
+  std::string image;
+  {
+    std::string sealed;
+    if (auto e = readSealed(lock, file, def, sealed)) return e;
+    if (auto e = unsealImage(sealed, password, image)) return e;
+  }
+  err::Error e;
+  db = openMemory(e);
+  if (!db) return e;
+  auto* mem = static_cast<unsigned char*>(sqlite3_malloc64(image.size() ? image.size() : 1));
+  if (!mem) return fromSqlite(db.get(), SQLITE_NOMEM, Phase::Open);
+  std::memcpy(mem, image.data(), image.size());
+  unsigned flags = SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE;
+  if (readOnly) flags |= SQLITE_DESERIALIZE_READONLY;
+  int rc = sqlite3_deserialize(db.get(), "main", mem, sqlite3_int64(image.size()), sqlite3_int64(image.size()),
+                               flags);
+  if (rc != SQLITE_OK) return fromSqlite(db.get(), rc, Phase::Open);
+  return {};
+}
+
+}  // namespace
+
 err::Error openImpl(SqliteFile::Impl& s, const fs::path& file, LockKind kind, bool readOnly,
                     std::string_view password, bool checkKeys) {
   const FileDef& def = s.schema.def();
@@ -188,21 +252,10 @@ err::Error openImpl(SqliteFile::Impl& s, const fs::path& file, LockKind kind, bo
   bool sealed = !def.ownerPassword.empty();
   DbHandle db;
   if (sealed) {
-    std::string image;
-    if (auto e = unsealImage(lock.readAll(), password, image)) return e;
-    err::Error e;
-    db = openMemory(e);
-    if (!db) return e;
-    auto* mem = static_cast<unsigned char*>(sqlite3_malloc64(image.size() ? image.size() : 1));
-    if (!mem) return fromSqlite(db.get(), SQLITE_NOMEM, Phase::Open);
-    std::memcpy(mem, image.data(), image.size());
-    unsigned flags = SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE;
-    if (readOnly) flags |= SQLITE_DESERIALIZE_READONLY;
-    int rc = sqlite3_deserialize(db.get(), "main", mem, sqlite3_int64(image.size()), sqlite3_int64(image.size()),
-                                 flags);
-    if (rc != SQLITE_OK) return fromSqlite(db.get(), rc, Phase::Open);
+    if (auto e = openSealed(lock, file, def, password, readOnly, db)) return e;
   } else {
     if (auto e = checkHeader(lock, def)) return e;
+    if (readOnly) recoverForReading(file);
     sqlite3* raw = nullptr;
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
                 SQLITE_OPEN_EXRESCODE;
@@ -231,32 +284,42 @@ err::Error openImpl(SqliteFile::Impl& s, const fs::path& file, LockKind kind, bo
   return {};
 }
 
-err::Error closeImpl(SqliteFile::Impl& s) {
-  err::Error e;
-  if (s.inTransaction) {
-    int rc = exec(s.handle(), "COMMIT");
-    if (rc != SQLITE_OK) {
-      e = fromSqlite(s.handle(), rc, Phase::Write);
-      exec(s.handle(), "ROLLBACK");
-    }
+err::Error commitPending(SqliteFile::Impl& s) {
+  if (!s.inTransaction) return {};
+  int rc = exec(s.handle(), "COMMIT");
+  if (rc == SQLITE_OK) {
+    s.inTransaction = false;
+    return {};
   }
-  if (s.sealed && s.dirty) {
-    auto sealError = writeSealed(s.handle(), s.password, s.file);
-    if (!e) e = sealError;
-  }
+  err::Error e = fromSqlite(s.handle(), rc, Phase::Write);
+  exec(s.handle(), "ROLLBACK");
+  s.inTransaction = false;
+  return e;
+}
+
+void dropConnection(SqliteFile::Impl& s) {
   s.stmts.clear();
   s.db.reset();
-  s.lock.release();
   s.streaming = s.inTransaction = false;
   s.dirty = false;
   s.password.clear();
   s.dropReadAhead();
   s.readAhead.rows.clear();
   s.currentRev = 0;
+}
+
+err::Error closeImpl(SqliteFile::Impl& s) {
+  err::Error e = commitPending(s);
+  if (s.sealed && s.dirty) {
+    auto sealError = writeSealed(s.handle(), s.password, s.file);
+    if (!e) e = sealError;
+  }
+  dropConnection(s);
+  s.lock.release();
   return e;
 }
 
-}  // namespace
+}  // namespace store
 
 SqliteFile::SqliteFile(const FileDef& def, fs::path folder)
     : FileBackend(def), folder_(std::move(folder)), impl_(std::make_unique<Impl>(def)) {}
@@ -266,14 +329,14 @@ SqliteFile::~SqliteFile() {
 }
 
 fs::path SqliteFile::path() const {
-  if (impl_->db) return impl_->file;
+  if (impl_->db || impl_->lock.held()) return impl_->file;
   return resolve(folder_, def_->diskName);
 }
 
 bool SqliteFile::isOpen() const { return impl_->db != nullptr; }
 
 bool SqliteFile::open(OpenMode mode, std::string_view password) {
-  if (impl_->db) {
+  if (impl_->db || impl_->lock.held()) {
     error_ = err::Error::of(err::AlreadyOpen);
     return false;
   }
@@ -294,46 +357,9 @@ bool SqliteFile::open(OpenMode mode, std::string_view password) {
   return !error_;
 }
 
-bool SqliteFile::create(std::string_view password) {
-  if (impl_->db) {
-    error_ = err::Error::of(err::FileLocked);
-    return false;
-  }
-  std::error_code ec;
-  if (!fs::is_directory(folder_, ec)) {
-    error_ = noFolder(folder_);
-    return false;
-  }
-  bool exists = false;
-  auto target = resolve(folder_, def_->diskName, &exists);
-  // Held to the end: nobody may open the old file while it is replaced.
-  FileLock hold;
-  if (exists) {
-    error_ = hold.acquire(target, LockKind::Exclusive);
-    if (error_ && error_.code != err::FileNotFound) return false;
-  }
-  const auto& schema = impl_->schema;
-  if (!def_->ownerPassword.empty()) {
-    if (password.empty()) {
-      error_ = err::Error::of(err::InvalidPassword);
-      return false;
-    }
-    err::Error e;
-    auto db = openMemory(e);
-    if (db && !(e = createSchema(db.get(), schema))) e = writeSealed(db.get(), password, target);
-    error_ = e;
-    return !error_;
-  }
-  fs::path temp;
-  if ((error_ = makeTempFile(target, temp))) return false;
-  error_ = buildEmptyFile(temp, schema);
-  if (!error_) error_ = replaceFile(temp, target);
-  if (error_) removeTemp(temp);
-  return !error_;
-}
-
 bool SqliteFile::close() {
   if (!impl_->db) {
+    impl_->lock.release();  // a hold for replacing the file whole
     error_.clear();
     return true;
   }
@@ -419,8 +445,12 @@ bool SqliteFile::copyTo(const fs::path& folder) {
     if (s.sealed) {
       e = writeSealed(s.handle(), s.password, target);
     } else {
+      // Held from its first byte: the copy is somebody's file the moment
+      // its name appears, and a leftover of a killed copy is told from a
+      // live one by the hold (see removeLeftoverTemps).
       fs::path temp;
-      e = makeTempFile(target, temp);
+      FileLock copyHold;
+      e = makeHeldTemp(target, temp, copyHold);
       if (!e) {
         e = backupInto(s.handle(), temp);
         if (!e) e = replaceFile(temp, target);

@@ -120,18 +120,47 @@ class RecordFile {
   void clearError() { b_->clearError(); }
   // Opens an existing file: 2 when missing (nothing is created), 32 when the
   // sharing mode conflicts with an open elsewhere (another context or
-  // program), 52 when this object is already open, 47 when it is not a
-  // database of ours or its columns do not match the layout, 46 when a key
-  // is missing or damaged, 91 when an encrypted file's password is wrong.
-  // DenyWrite is held like DenyAll. An encrypted file is read into memory;
-  // only an exclusive open may change it (5 otherwise), and close() seals
-  // the changes back.
+  // program), 52 when this object is already open (or holds the file), 47
+  // when it is not a database of ours or its columns do not match the
+  // layout, 46 when a key is missing or damaged, 91 when an encrypted file's
+  // password is wrong. DenyWrite is held like DenyAll. A file left with a
+  // hot journal by a program killed in a commit is rolled back first,
+  // whatever the access asked for. An encrypted file is read into memory
+  // (refused with 47 when larger than a sealed file can be); only an
+  // exclusive open may change it (5 otherwise), and close() seals the
+  // changes back.
   bool open(OpenMode mode = OpenMode::shared(), std::string_view password = {}) { return b_->open(mode, password); }
   // Creates the file anew, empty (an existing file is replaced, in whatever
   // case it is named; a new one gets the lower-case disk name). The file
   // must not be open anywhere, this object included (32). It is left
   // closed. An encrypted file is sealed with `password` (91 when empty).
   bool create(std::string_view password = {}) { return b_->create(password); }
+  // Creates the file empty only when it is missing: a file of that name
+  // that another program makes meanwhile is left alone (`created` false).
+  // Left closed. Two programs that find a file missing at once must not
+  // replace each other's, as create() would.
+  bool createIfMissing(std::string_view password = {}, bool* created = nullptr) {
+    return b_->createIfMissing(password, created);
+  }
+  // For replacing the file whole (replaceWith): holds it exclusively by
+  // its name without reading it, whatever it holds (a file the store cannot
+  // read is still somebody's, to be kept as a backup), so that nobody opens
+  // it until the new file is in its place. A missing file is made empty
+  // under the same hold (`created` true), so of two programs making it
+  // only one succeeds; the other is refused with 32, as anyone is while the
+  // file is held. Reads and writes fail with 37 until close().
+  bool hold(std::string_view password = {}, bool* created = nullptr) { return b_->hold(password, created); }
+  // Puts `filled` (a file of the same layout and place kind, open
+  // exclusively, built beside this one: a staging folder on the same disk,
+  // tables beside the tender's) in the place of this file, which this
+  // object holds (an exclusive open, or hold()). With `keepAs` (a disk
+  // name) the old file is kept under that name, replacing a file of it.
+  // The new file is on the disk before it takes the name, in one step, and
+  // the name stays held from before that step until after it: the name
+  // always shows a whole file, old or new, and nobody else gets either in
+  // between. Afterwards both objects are closed; on failure this file is as
+  // it was.
+  bool replaceWith(RecordFile& filled, std::string_view keepAs = {}) { return b_->replaceWith(*filled.b_, keepAs); }
   bool close() { return b_->close(); }
   bool isOpen() const { return b_->isOpen(); }
 

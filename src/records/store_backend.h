@@ -45,6 +45,10 @@ class FileBackend {
   virtual std::filesystem::path path() const = 0;
   virtual bool open(OpenMode mode, std::string_view password) = 0;
   virtual bool create(std::string_view password) = 0;
+  virtual bool createIfMissing(std::string_view password, bool* created) = 0;
+  virtual bool hold(std::string_view password, bool* created) = 0;
+  // `filled` is a backend of the same kind; anything else is refused (100).
+  virtual bool replaceWith(FileBackend& filled, std::string_view keepAs) = 0;
   virtual bool close() = 0;
   virtual bool isOpen() const = 0;
 

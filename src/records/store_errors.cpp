@@ -32,6 +32,13 @@ err::Error fromSqlite(sqlite3* db, int rc, Phase phase) {
         return driverError(err::DuplicateKey, rc, text);
       return driverError(err::FileSystem, rc, text);
     case SQLITE_READONLY:
+      // A hot journal that this open may not roll back: the file is not
+      // refused to us, it waits for a program that may write it.
+      if (rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_RECOVERY)
+        return err::Error::driver(err::FileSystem, rc,
+                                  "the file was left in the middle of a change and must be recovered by a "
+                                  "program that may write it");
+      return driverError(err::AccessDenied, rc, text);
     case SQLITE_PERM:
     case SQLITE_AUTH:
       return driverError(err::AccessDenied, rc, text);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "records/platform_file.h"
 #include "records/store_errors.h"
@@ -21,7 +22,14 @@ std::string lowerAscii(std::string_view s) {
   return out;
 }
 
+std::string tempPrefix(const fs::path& target) { return "." + target.filename().string() + ".tdx-"; }
+
 }  // namespace
+
+err::Error syncFolder(const fs::path& folder) {
+  if (auto e = platform::syncFolder(folder)) return fromSystem(e, folder.string());
+  return {};
+}
 
 fs::path resolve(const fs::path& folder, std::string_view diskName, bool* exists) {
   std::string lower = lowerAscii(diskName);
@@ -49,8 +57,8 @@ err::Error makeTempFile(const fs::path& target, fs::path& temp) {
   static std::atomic<unsigned> counter{0};
   const unsigned long pid = platform::processId();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = target.parent_path() / ("." + target.filename().string() + ".tdx-" +
-                                                 std::to_string(pid) + "-" + std::to_string(counter++));
+    fs::path candidate =
+        target.parent_path() / (tempPrefix(target) + std::to_string(pid) + "-" + std::to_string(counter++));
     platform::File file;
     if (auto e = file.open(candidate, platform::File::Open::CreateNew)) {
       if (e.kind == platform::SystemError::Kind::Exists) continue;
@@ -77,6 +85,105 @@ err::Error makeUniqueFolder(const fs::path& parent, std::string_view tag, fs::pa
   return fromErrno(EEXIST, parent.string());
 }
 
+err::Error makeHeldTemp(const fs::path& target, fs::path& temp, FileLock& hold) {
+  if (auto e = makeTempFile(target, temp)) return e;
+  if (auto e = hold.acquire(temp, LockKind::Exclusive)) {
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return e;
+  }
+  return {};
+}
+
+err::Error placeWhereMissing(const fs::path& temp, const fs::path& target, bool& placed) {
+  placed = false;
+  std::error_code ec;
+  // A second name for the new file, refused when the name is taken: the
+  // one step that cannot overwrite a file another program has just made.
+  fs::create_hard_link(temp, target, ec);
+  if (ec == std::errc::file_exists) return {};
+  if (ec == std::errc::operation_not_supported || ec == std::errc::operation_not_permitted ||
+      ec == std::errc::function_not_supported) {
+    // A file system without links: a rename where the name is still free,
+    // with the moment between the look and the rename left open.
+    ec.clear();
+    if (fs::exists(target, ec)) return {};
+    fs::rename(temp, target, ec);
+    if (ec) return fromSystem(platform::fromErrorCode(ec), target.string());
+  } else if (ec) {
+    return fromSystem(platform::fromErrorCode(ec), target.string());
+  } else {
+    fs::remove(temp, ec);
+  }
+  placed = true;
+  return syncFolder(target.parent_path());
+}
+
+void removeLeftoverTemps(const fs::path& target) {
+  const std::string prefix = lowerAscii(tempPrefix(target));
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec), end;
+       !ec && it != end; it.increment(ec)) {
+    std::string name = lowerAscii(it->path().filename().string());
+    if (name.rfind(prefix, 0) != 0) continue;
+    if (name.size() > 8 && name.compare(name.size() - 8, 8, "-journal") == 0) continue;
+    found.push_back(it->path());
+  }
+  for (const auto& p : found) {
+    // Held means somebody is still building it, here or in another program.
+    FileLock probe;
+    if (probe.acquire(p, LockKind::Exclusive)) continue;
+    probe.release();
+    std::error_code ignored;
+    fs::remove(p, ignored);
+    fs::remove(journalOf(p), ignored);
+  }
+}
+
+namespace {
+
+// `as` becomes a second name of `file` (a synced copy where the disk has
+// no second names), in one rename over whatever `as` was.
+err::Error secondName(const fs::path& file, const fs::path& as) {
+  fs::path temp;
+  if (auto e = makeTempFile(as, temp)) return e;
+  std::error_code ec;
+  fs::remove(temp, ec);
+  fs::create_hard_link(file, temp, ec);
+  if (ec) {
+    ec.clear();
+    fs::copy_file(file, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) {
+      // A copy must be on the disk before it stands for the file.
+      platform::File copy;
+      platform::SystemError failure = copy.open(temp, platform::File::Open::ReadWrite);
+      if (!failure) failure = copy.sync();
+      if (failure) {
+        fs::remove(temp, ec);
+        return fromSystem(failure, temp.string());
+      }
+    }
+  }
+  if (!ec) fs::rename(temp, as, ec);
+  if (!ec) return {};
+  auto failure = platform::fromErrorCode(ec);
+  fs::remove(temp, ec);
+  return fromSystem(failure, as.string());
+}
+
+}  // namespace
+
+err::Error keepUnderName(const fs::path& file, const fs::path& as) {
+  removeLeftoverTemps(as);
+  std::error_code ec;
+  fs::remove(journalOf(as), ec);
+  if (auto e = secondName(file, as)) return e;
+  if (fs::exists(journalOf(file), ec))
+    if (auto e = secondName(journalOf(file), journalOf(as))) return e;
+  return syncFolder(as.parent_path());
+}
+
 fs::path journalOf(const fs::path& db) {
   fs::path journal = db;
   journal += "-journal";  // in the path's own characters, wide ones on Windows
@@ -97,18 +204,23 @@ err::Error replaceFile(const fs::path& temp, const fs::path& target) {
   return {};
 }
 
+err::Error writeDurably(const fs::path& file, std::string_view bytes) {
+  platform::File f;
+  platform::SystemError failure = f.open(file, platform::File::Open::ReadWrite);
+  if (!failure) failure = f.truncate(0);
+  if (!failure) failure = f.writeAt(0, bytes.data(), bytes.size());
+  if (!failure) failure = f.sync();
+  return failure ? fromSystem(failure, file.string()) : err::Error{};
+}
+
 err::Error writeFileAtomically(const fs::path& target, std::string_view bytes) {
   fs::path temp;
-  if (auto e = makeTempFile(target, temp)) return e;
-  platform::File file;
-  platform::SystemError failure = file.open(temp, platform::File::Open::ReadWrite);
-  if (!failure) failure = file.writeAt(0, bytes.data(), bytes.size());
-  if (!failure) failure = file.sync();
-  file.close();
-  if (failure) {
+  FileLock hold;
+  if (auto e = makeHeldTemp(target, temp, hold)) return e;
+  if (auto e = writeDurably(temp, bytes)) {
     std::error_code ec;
     fs::remove(temp, ec);
-    return fromSystem(failure, temp.string());
+    return e;
   }
   return replaceFile(temp, target);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "records/errors.h"
+#include "records/file_lock.h"
 
 namespace tdx::store {
 
@@ -21,11 +22,38 @@ std::filesystem::path resolve(const std::filesystem::path& folder, std::string_v
 // replacement.
 err::Error makeTempFile(const std::filesystem::path& target, std::filesystem::path& temp);
 
+// As makeTempFile, and held exclusively from the start: a temporary file
+// nobody holds is a leftover of a killed program (removeLeftoverTemps), and
+// the hold follows the file when it is renamed into place, so the name
+// never shows a new file that somebody else could take first.
+err::Error makeHeldTemp(const std::filesystem::path& target, std::filesystem::path& temp, FileLock& hold);
+
+// Gives a finished temporary file the name `target` only if that name is
+// still free; `placed` false (and the temporary file left) when another
+// program made the file meanwhile. Durable when placed.
+err::Error placeWhereMissing(const std::filesystem::path& temp, const std::filesystem::path& target, bool& placed);
+
+// The temporary files of `target` (and their journals) that nobody holds:
+// what a killed program left. Removed.
+void removeLeftoverTemps(const std::filesystem::path& target);
+
+// Gives `file` a second name `as` in its folder (a synced copy where the
+// disk has no second names), replacing whatever had that name, in one
+// rename: the file keeps its own name meanwhile. Its journal, if it has
+// one, goes along; a journal beside `as` that is not its own goes.
+err::Error keepUnderName(const std::filesystem::path& file, const std::filesystem::path& as);
+
+// Makes a rename in `folder` durable where the system allows it.
+err::Error syncFolder(const std::filesystem::path& folder);
+
 // Puts a finished (synced) temporary file in place of `target` and makes
 // the rename durable. A rollback journal left beside the old file by a
 // crashed writer is removed first: it belongs to the old content and would
 // otherwise be "rolled back" into the new one.
 err::Error replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target);
+
+// Writes `bytes` as the whole content of an existing file and syncs it.
+err::Error writeDurably(const std::filesystem::path& file, std::string_view bytes);
 
 // Writes `bytes` as the new content of `target` through a synced temporary
 // file and a rename.

@@ -1,8 +1,9 @@
 #pragma once
 // A record file in a folder: one SQLite database (records/store.h tells the
-// rules, records/store_impl.h holds its open state). Opened, created,
-// copied, rebuilt and closed in store.cpp, read in store_read.cpp, written
-// in store_write.cpp and store_put_changed.cpp, filled in store_fill.cpp.
+// rules, records/store_impl.h holds its open state). Opened, copied,
+// rebuilt and closed in store.cpp, created and replaced whole in
+// store_create.cpp, read in store_read.cpp, written in store_write.cpp and
+// store_put_changed.cpp, filled in store_fill.cpp.
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,9 @@ class SqliteFile final : public store::FileBackend {
   std::filesystem::path path() const override;
   bool open(OpenMode mode, std::string_view password) override;
   bool create(std::string_view password) override;
+  bool createIfMissing(std::string_view password, bool* created) override;
+  bool hold(std::string_view password, bool* created) override;
+  bool replaceWith(FileBackend& filled, std::string_view keepAs) override;
   bool close() override;
   bool isOpen() const override;
 

@@ -84,7 +84,10 @@ bool BatchRun::fetch(ProgressWindow& w) {
   BatchSource& source = job_->source();
   std::int64_t progress = 0;
   if (!source.next(progress)) {
-    if (source.error().code != err::EndOfFile) standardWarning(*ctx_, 35, source.error(), def_.retrievalFileName);
+    if (source.error().code != err::EndOfFile) {
+      state_.failed = true;
+      standardWarning(*ctx_, 35, source.error(), def_.retrievalFileName);
+    }
     return false;
   }
   state_.recordsProcessed += progress;
@@ -112,9 +115,15 @@ bool BatchRun::tick(ProgressWindow& w) {
   state_.recordsThisCycle = 0;
   while (state_.recordsThisCycle < state_.recordsPerCycle) {
     job_->row(*this);
+    if (state_.failed) {
+      wrapUp();
+      return false;
+    }
     if (!fetch(w)) {
-      state_.response = resp::Completed;
-      w.setPercentText("Process Completed");
+      if (!state_.failed) {
+        state_.response = resp::Completed;
+        w.setPercentText("Process Completed");
+      }
       wrapUp();
       return false;
     }

@@ -9,8 +9,11 @@
 // measured in records or bytes, whatever the source reports for each record
 // read; the percentage text only changes when the whole percent does.
 //
-// The closing steps run on every way out (completed, cancelled, no records,
-// the window closed from outside): the source is closed and the files are
+// A record that cannot be read ends the run as failed (warning 35), not
+// as completed, and so does a row action that finds its file failing.
+//
+// The closing steps run on every way out (completed, cancelled, failed, no
+// records, the window closed from outside): the source is closed and the files are
 // released, then the procedure's own closing steps run, either while the
 // progress window is still up (the exports: their summary belongs to the
 // run) or after it has gone (the imports). Last, the global response tells
@@ -98,6 +101,11 @@ struct BatchRunState {
   bool filesOpened = false;
   bool windowOpened = false;
   std::int64_t rowCounter = 0;  // rows written (or read), for the summary
+  // The run stopped early on a failure: a record that could not be read, a
+  // file that could no longer be written (see BatchRun::stopOnFailure).
+  // Not completed; the closing steps say so, and put no partial result in
+  // place of the previous one.
+  bool failed = false;
 };
 
 class BatchRun;
@@ -128,6 +136,11 @@ class BatchRun : public TimedTask, public std::enable_shared_from_this<BatchRun>
   void start(std::function<void()> whenClosed = {});
   // Stops at the next tick as if cancelled (the frame closing a started run).
   void requestStop() { stopRequested_ = true; }
+  // From a row action: the file the run writes (or reads) has failed in a
+  // way no later row can mend (damaged, full, gone). The run ends after
+  // this row, with failed set: one stop box for a damaged file, not one
+  // per row.
+  void stopOnFailure() { state_.failed = true; }
 
   Context& ctx() { return *ctx_; }
   const BatchRunDef& def() const { return def_; }

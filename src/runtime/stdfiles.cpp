@@ -116,15 +116,33 @@ std::string standardErrorText(const Globals& g, const err::Error& current) {
   return text;
 }
 
+std::string errorReason(const Globals& g, const err::Error& current) {
+  const err::Error& e = g.savedError.code != err::None ? g.savedError : current;
+  // For 90 and 100 the driver's text is the error text itself.
+  if (e.code == err::FileSystem || e.code == err::DriverError) return {};
+  return trimmed(e.driverText);
+}
+
 void saveError(Globals& g, const err::Error& e) { g.savedError = e; }
+
+bool isStandardWarningCaption(std::string_view caption) {
+  for (int number : {1, 2, 3, 4, 5, 8, 14, 15, 16, 17, 18, 30, 35, 36, 38})
+    if (compose(number, "", "", "", err::FileSystem).caption == caption) return true;
+  return false;
+}
 
 Answer standardWarning(Context& ctx, int number, const err::Error& current, std::string_view text1,
                        std::string_view text2) {
   auto& g = ctx.g();
   int code = g.savedError.code != err::None ? g.savedError.code : current.code;
   auto etext = standardErrorText(g, current);
+  auto reason = errorReason(g, current);
   g.savedError.clear();
   auto w = compose(number, etext, trimmed(text1), trimmed(text2), code);
+  // The reader's own reason goes after the standard text, which names only
+  // the error code: "line 2 is longer than 65536 bytes" is what the user
+  // can act on.
+  if (!reason.empty() && w.text.find(etext) != std::string::npos) w.text += "\n" + reason;
   Message m{w.caption, w.text, w.icon, w.buttons, w.defaultButton};
   auto pressed = answerOf(w.buttons, ctx.ui().message(m));
   if (w.halt) ctx.ui().haltBox(w.halt);

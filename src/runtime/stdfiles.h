@@ -54,12 +54,20 @@ std::string shortName(FileId id);
 // kept, else from `current`; for codes 90 and 100 the driver's text and code.
 std::string standardErrorText(const Globals& g, const err::Error& current);
 void saveError(Globals& g, const err::Error& e);
+// What exactly went wrong, as the driver or reader said it (empty when it
+// said nothing more than the code); the standard warnings show it after
+// their text.
+std::string errorReason(const Globals& g, const err::Error& current);
 
 // Shows standard warning `number` (1-5, 8, 14-18, 30, 35, 36, 38). Warnings
 // 1 to 5 end the program (ProgramEnd), as does No to warning 2. Clears the
 // saved error.
 Answer standardWarning(Context& ctx, int number, const err::Error& current,
                        std::string_view text1 = {}, std::string_view text2 = {});
+
+// Is this the caption of a standard warning ("Record Retrieval Error")?
+// Every one of them tells of something that failed.
+bool isStandardWarningCaption(std::string_view caption);
 
 // Writes the context's record buffer over the current record of the file.
 // 0 written, 1 failed (warning 15 shown), 2 changed by another station (the

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "exchange/table_copy.h"
 #include "records/cp1250.h"
 #include "runtime/context.h"
 #include "runtime/error_text.h"
 #include "runtime/ui.h"
 #include "transfer/exchange_names.h"
 #include "transfer/paraldbf_columns.h"
+#include "transfer/staged_files.h"
 
 namespace tdx::transfer {
 
@@ -89,9 +89,14 @@ bool ChangeLog::append(rt::Context& ctx) {
   return false;
 }
 
+void ChangeLog::complete(rt::Context& ctx) {
+  if (file_.isOpen()) file_.close();
+  if (!file_.putInPlace()) ctx.ui().stopBox(rt::runtimeErrorText(file_.error()));
+  copyForSpreadsheet(ctx.folder());
+}
+
 void ChangeLog::copyForSpreadsheet(const std::filesystem::path& folder) {
-  err::Error ignored;
-  dbf::copyTable(file_.path(), exchangePath(folder, kLogCopyName), ignored);
+  copyWhole(file_.path(), exchangePath(folder, kLogCopyName));
 }
 
 }  // namespace tdx::transfer

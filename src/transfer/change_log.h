@@ -47,8 +47,12 @@ class ChangeLog {
   // Appends the record, filled or blank; a failure goes to the stop box.
   bool append(rt::Context& ctx);
 
-  // "LOG.XLS", replacing an earlier copy; a copy that fails is not told
-  // (a spreadsheet may hold the old one open).
+  // The new log in place of the previous one (written whole, like the
+  // exports' tables: a killed import leaves the previous log), then its
+  // spreadsheet copy. A log that was not recreated is only copied.
+  void complete(rt::Context& ctx);
+  // "LOG.XLS", replacing an earlier copy whole; a copy that fails is not
+  // told (a spreadsheet may hold the old one open).
   void copyForSpreadsheet(const std::filesystem::path& folder);
 
  private:

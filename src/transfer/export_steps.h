@@ -18,6 +18,17 @@ void reportFailedRow(rt::Context& ctx, const err::Error& e, std::string_view row
 // "Dodanih: 152 zapisov!", no caption, no icon, OK.
 void reportRowsAdded(rt::Context& ctx, std::int64_t rows);
 
+// An export that stopped on a failure puts nothing in place: "Izvoz v
+// paraldbf.dbf se je ustavil ob napaki po 168 zapisih; datoteka je ostala,
+// kot je bila.", caption "Napaka", stop icon, OK.
+void reportExportStopped(rt::Context& ctx, std::string_view table, std::int64_t rows);
+
+// Does a failure belong to the file (damaged, full, refused, gone) rather
+// than to the values of the row at hand? Then no later row can fare
+// better, and the run stops instead of telling the same failure for every
+// row.
+bool failureOfTheFile(const err::Error& e);
+
 // A refusal of a value before it reaches the table, worded as the table's
 // own refusals ("PARALDBF.SIFR: 123456789 does not fit C(8)").
 err::Error doesNotFit(std::string_view table, std::string_view column, std::string_view value, int width);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "exchange/dbf_record.h"
-#include "exchange/table_copy.h"
 #include "records/layouts.h"
 #include "runtime/batch_procedure.h"
 #include "runtime/context.h"
@@ -17,6 +16,7 @@
 #include "transfer/exchange_names.h"
 #include "transfer/export_steps.h"
 #include "transfer/exports.h"
+#include "transfer/staged_files.h"
 
 namespace tdx::transfer {
 
@@ -84,20 +84,33 @@ class ItemsExport final : public rt::BatchProcedure {
     row_.setNumber(cols_.davek, pod.davek.get());
     row_.setNumber(cols_.cena, pod.cena.get());
 
+    if (!target_.recreated()) return run.stopOnFailure();
     bool written = target_.append(row_);
     run.state().rowCounter = target_.rows();
+    if (written) return;
     // A row that did not reach the table is told, as in the other exports:
     // the spreadsheet would otherwise lack an item without anybody knowing.
-    if (!written) reportFailedRow(ctx(), target_.error(), std::to_string(pod.sifr.get()));
+    reportFailedRow(ctx(), target_.error(), std::to_string(pod.sifr.get()));
+    if (failureOfTheFile(target_.error())) run.stopOnFailure();
   }
 
   void finish(rt::BatchRun& run) override {
     run.state().rowCounter = target_.rows();
-    if (!target_.rebuildIndexes()) ui().stopBox(rt::runtimeErrorText(target_.error()));
+    if (!run.state().failed && !target_.rebuildIndexes()) {
+      ui().stopBox(rt::runtimeErrorText(target_.error()));
+      run.stopOnFailure();
+    }
+    if (!run.state().failed && !target_.putInPlace()) {
+      ui().stopBox(rt::runtimeErrorText(target_.error()));
+      run.stopOnFailure();
+    }
+    if (run.state().failed) {
+      target_.discard();
+      return reportExportStopped(ctx(), target_.messageName(), run.state().rowCounter);
+    }
     // A copy that cannot replace the one a spreadsheet holds open is not
     // told: the document opened below is then that earlier copy.
-    err::Error ignored;
-    dbf::copyTable(target_.path(), exchangePath(ctx().folder(), kCopyName), ignored);
+    copyWhole(target_.path(), exchangePath(ctx().folder(), kCopyName));
     rt::openDocument(ctx(), exchangePath(ctx().folder(), kDocumentName).filename().string());
   }
 

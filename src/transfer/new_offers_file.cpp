@@ -1,5 +1,7 @@
 #include "transfer/new_offers_file.h"
 
+#include "records/pause_point.h"
+
 namespace tdx::transfer {
 
 namespace {
@@ -25,9 +27,12 @@ err::Error NewOffersFile::begin() {
   return {};
 }
 
-bool NewOffersFile::add(RecordBuffer& offer) { return file_.add(offer); }
+bool NewOffersFile::add(RecordBuffer& offer) {
+  pausePoint("import.add");
+  return file_.add(offer);
+}
 
-err::Error NewOffersFile::finish(std::int64_t& rows) {
+err::Error NewOffersFile::finish(RecordFile& offers, std::string_view keepAs, std::int64_t& rows) {
   rows = 0;
   if (!file_.isOpen()) return err::Error::of(err::FileNotOpen);
   // Counted from the file itself: whatever a failed write may have taken
@@ -39,12 +44,8 @@ err::Error NewOffersFile::finish(std::int64_t& rows) {
     discard();
     return e;
   }
-  if (!file_.close()) {
-    e = file_.error();
-    discard();
-    return e;
-  }
-  if ((e = replaceRecordFile(fileDef(FileId::Paralela), filling_, records_))) {
+  if (!offers.replaceWith(file_, keepAs)) {
+    e = offers.error();
     discard();
     return e;
   }

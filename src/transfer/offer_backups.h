@@ -1,11 +1,17 @@
 #pragma once
-// The backups an import that replaces all offers makes first: the offers
-// file becomes "paralela.bak", and the backup it replaces becomes
+// The backups an import that replaces all offers keeps: the offers file as
+// it was becomes "paralela.bak", and the backup it replaces becomes
 // "paralela.ba1", so the two most recent sets of offers are always kept.
 // The older "paralela.ba1" is the one that goes. The backups are record
 // files of the tender's place, beside the offers file.
+//
+// They are made at the end, while the import still holds the offers file:
+// the old file is kept as the newest backup in the same step that puts the
+// new one in its place (RecordFile::replaceWith with kNewestBackup), so the
+// offers file never goes missing, not even for a moment, and an import that
+// never gets that far (killed, stopped on a failure) leaves the backups as
+// they were.
 
-#include "records/errors.h"
 #include "records/record_place.h"
 
 namespace tdx::transfer {
@@ -13,10 +19,9 @@ namespace tdx::transfer {
 inline constexpr const char* kNewestBackup = "paralela.bak";
 inline constexpr const char* kOlderBackup = "paralela.ba1";
 
-// Moves the backups on and the offers file to "paralela.bak". A failure to
-// move the older backups on is passed over (the newest one is what
-// matters); a failure to set the offers file aside is returned, and then
-// the offers file is where it was.
-err::Error backUpOffers(const RecordPlace& place);
+// Moves the newest backup on to "paralela.ba1", replacing it. Without a
+// newest backup there is nothing to move; a failure is passed over (the
+// newest backup, made next, is what matters).
+void moveBackupsOn(const RecordPlace& place);
 
 }  // namespace tdx::transfer

@@ -1,6 +1,9 @@
 // izparvdbf and izparvdbf1: every offer into "PARALDBF.DBF", each joined to
 // its tender item, without or with its prices; the two indexes are built
-// once at the end over whatever rows were written.
+// once at the end over whatever rows were written, and the table and its
+// indexes replace the previous ones together. An export that stops on a
+// failure (an offer that cannot be read, a table that cannot be written)
+// leaves the previous ones as they were.
 
 #include <string>
 
@@ -111,17 +114,35 @@ class OffersExport final : public rt::BatchProcedure {
     }
     row_.setText(cols_.sifr, code);
 
+    // A table that was not made anew is not written into: the rows would
+    // go into the previous one under its real name.
+    if (!target_.recreated()) return run.stopOnFailure();
     bool written = target_.append(row_);
     // A failed batch takes the rows still waiting with it: count what the
     // table holds, not the appends that were accepted.
     run.state().rowCounter = target_.rows();
-    if (!written) reportFailedRow(ctx(), target_.error(), code);
+    if (written) return;
+    reportFailedRow(ctx(), target_.error(), code);
+    if (failureOfTheFile(target_.error())) run.stopOnFailure();
   }
 
   void finish(rt::BatchRun& run) override {
     // The run has closed the table; its count now is what reached the file.
     run.state().rowCounter = target_.rows();
-    if (!target_.rebuildIndexes()) ui().stopBox(rt::runtimeErrorText(target_.error()));
+    // The table and its indexes replace the previous ones together, or
+    // not at all.
+    if (!run.state().failed && !target_.rebuildIndexes()) {
+      ui().stopBox(rt::runtimeErrorText(target_.error()));
+      run.stopOnFailure();
+    }
+    if (!run.state().failed && !target_.putInPlace()) {
+      ui().stopBox(rt::runtimeErrorText(target_.error()));
+      run.stopOnFailure();
+    }
+    if (run.state().failed) {
+      target_.discard();
+      return reportExportStopped(ctx(), target_.messageName(), run.state().rowCounter);
+    }
     reportRowsAdded(ctx(), run.state().rowCounter);
   }
 

@@ -1,10 +1,13 @@
 // izzdrnetvdbf: the registry of medicines into "zdrndbf.dbf", a plain table
-// without indexes, in the order of the registry identifier.
+// without indexes, in the order of the registry identifier, written whole
+// or not at all.
 
 #include "exchange/dbf_record.h"
 #include "records/layouts.h"
 #include "runtime/batch_procedure.h"
 #include "runtime/context.h"
+#include "runtime/error_text.h"
+#include "runtime/ui.h"
 #include "runtime/record_source.h"
 #include "transfer/dbf_file.h"
 #include "transfer/export_steps.h"
@@ -68,14 +71,25 @@ class RegistryExport final : public rt::BatchProcedure {
     row_.setText(cols_.proizs, r.proizs.raw());
     row_.setText(cols_.proizn, r.proizn.view());
 
+    if (!target_.recreated()) return run.stopOnFailure();
     bool written = target_.append(row_);
     // Only rows that are in the table count, whatever became of the append.
     run.state().rowCounter = target_.rows();
-    if (!written) reportFailedRow(ctx(), target_.error(), r.idzdr.view());
+    if (written) return;
+    reportFailedRow(ctx(), target_.error(), r.idzdr.view());
+    if (failureOfTheFile(target_.error())) run.stopOnFailure();
   }
 
   void finish(rt::BatchRun& run) override {
     run.state().rowCounter = target_.rows();
+    if (!run.state().failed && !target_.putInPlace()) {
+      ui().stopBox(rt::runtimeErrorText(target_.error()));
+      run.stopOnFailure();
+    }
+    if (run.state().failed) {
+      target_.discard();
+      return reportExportStopped(ctx(), target_.messageName(), run.state().rowCounter);
+    }
     reportRowsAdded(ctx(), run.state().rowCounter);
   }
 

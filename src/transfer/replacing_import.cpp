@@ -22,7 +22,10 @@ rt::BatchRunDef ReplacingImport::baseDefinition() {
   def.name = texts_.name;
   def.userText = "Poteka uvoz podatkov...";
   def.batchSize = 1000;
-  def.files = {&log_.file(), FileId::Paralela, FileId::Zdravnet};
+  // The offers file is not among the run's files: the import holds it
+  // itself from its start until the new file has taken its place, which is
+  // after the run has let its files go.
+  def.files = {&log_.file(), FileId::Zdravnet};
   def.readAhead = true;
   def.ownClosing = rt::OwnClosing::AfterWindowClosed;
   return def;
@@ -37,35 +40,37 @@ void ReplacingImport::begin() {
   // The import goes on however this is closed.
   ui().message(rt::Message{"Obvestilo", texts_.warning, rt::Icon::Stop, {rt::btn::Ok}, 0});
 
+  // Held exclusively from here to the moment the new file is in its place,
+  // so that nobody (another window, another program) can change the offers
+  // meanwhile and lose the change to the new file.
   RecordFile& offers = ctx().file(FileId::Paralela);
-  if (offers.open(OpenMode::exclusive())) {
-    if (!offers.close()) ui().stopBox(rt::runtimeErrorText(offers.error()));
-    if (auto e = backUpOffers(ctx().records())) ui().stopBox(rt::runtimeErrorText(e));
-  } else {
+  bool held = offers.open(OpenMode::exclusive());
+  hadOffers_ = held;
+  if (!held) {
     switch (offers.error().code) {
       case err::FileNotFound:
         // No offers yet: there is nothing to keep, and nobody to ask to
-        // close a window.
+        // close a window; the name is held all the same, made empty.
+        held = offers.hold();
         break;
       case err::InvalidFile:
       case err::InvalidKey:
-        // Not readable as offers, but somebody's file all the same: it goes
-        // to the backup whole, never overwritten.
-        if (auto e = backUpOffers(ctx().records())) ui().stopBox(rt::runtimeErrorText(e));
+        // Not readable as offers, but somebody's file all the same: held by
+        // its name, and kept as the backup whole, never overwritten.
+        held = hadOffers_ = offers.hold();
         break;
       default:
-        ui().message(rt::Message{"Opozorilo", "Zaprite vsa programska okna in poskusite znova!", rt::Icon::Stop,
-                                 {rt::btn::Ok}, 0});
-        closingSteps(0);
-        end();
-        return;
+        break;
     }
   }
+  if (!held) {
+    ui().message(rt::Message{"Opozorilo", "Zaprite vsa programska okna in poskusite znova!", rt::Icon::Stop,
+                             {rt::btn::Ok}, 0});
+    closingSteps(0);
+    end();
+    return;
+  }
 
-  // The offers file stays empty and held for the whole run; the rows fill
-  // the new file beside it, which takes its place at the end.
-  if (!offers.create() || !offers.open(OpenMode::exclusive()) || !offers.stream())
-    ui().stopBox(rt::runtimeErrorText(offers.error()));
   if (auto e = newOffers_.begin()) ui().stopBox(rt::runtimeErrorText(e));
   BatchProcedure::begin();
 }
@@ -79,7 +84,13 @@ std::string codeShown(std::string_view sifr) { return cp1250::toUtf8(cp1250::tri
 }  // namespace
 
 void ReplacingImport::addOffer(const RowNames& row) {
-  if (!newOffers_.add(ctx().buf(FileId::Paralela))) refuse(row, newOffers_.error());
+  if (newOffers_.add(ctx().buf(FileId::Paralela))) {
+    ++added_;
+    return;
+  }
+  refuse(row, newOffers_.error());
+  // A new file that cannot take rows will take no later row either.
+  if (failureOfTheFile(newOffers_.error())) run().stopOnFailure();
 }
 
 void ReplacingImport::refuse(const RowNames& row, const err::Error& e) {
@@ -94,10 +105,26 @@ void ReplacingImport::leaveOut(const RowNames& row, std::string_view why) {
 }
 
 void ReplacingImport::finish(rt::BatchRun& run) {
-  // The run has let the (empty) offers file go; the new one takes its
-  // place, or the offers file stays empty and the backup holds the offers.
+  // The offers file is still held as it was; now the new one takes its
+  // place (a cancelled run's too, with the rows imported so far), the old
+  // one kept as the newest backup. A run stopped on a failure leaves the
+  // offers and the backups as they were.
+  RecordFile& offers = ctx().file(FileId::Paralela);
   std::int64_t rows = 0;
-  if (auto e = newOffers_.finish(rows)) ui().stopBox(rt::runtimeErrorText(e));
+  bool replaced = false;
+  if (!run.state().failed) {
+    if (hadOffers_) moveBackupsOn(ctx().records());
+    if (auto e = newOffers_.finish(offers, hadOffers_ ? kNewestBackup : "", rows)) ui().stopBox(rt::runtimeErrorText(e));
+    else replaced = true;
+  }
+  if (!replaced) {
+    newOffers_.discard();
+    offers.close();
+    ui().message(rt::Message{"Napaka",
+                             "Uvoz se je ustavil ob napaki po " + std::to_string(added_ + leftOut_) +
+                                 " vrsticah; ponudbe so ostale nespremenjene.",
+                             rt::Icon::Stop, {rt::btn::Ok}, 0});
+  }
   run.state().rowCounter = rows;
   closingSteps(rows);
 }
@@ -105,7 +132,7 @@ void ReplacingImport::finish(rt::BatchRun& run) {
 void ReplacingImport::closingSteps(std::int64_t rows) {
   reportImportCount(ctx(), "Dodanih: ", rows);
   reportRowsLeftOut(ctx(), leftOut_);
-  log_.copyForSpreadsheet(ctx().folder());
+  log_.complete(ctx());
   if (texts_.opensLogCopy) rt::openDocument(ctx(), exchangePath(ctx().folder(), kLogDocumentName).filename().string());
 }
 

@@ -2,10 +2,12 @@
 // The imports that replace all offers: uvparaladd (from "PARALDBF.DBF") and
 // uvcsvparaladd (from the semicolon file). Both make sure first that their
 // source can be read (or say why not and change nothing), warn, take the
-// offers file exclusively or refuse, set it aside as the newest backup,
-// start an empty one and a new change log, add one offer per row and close
-// with the count of offers the offers file now holds and of the rows left
-// out. The source and how a row becomes an offer are each import's own.
+// offers file exclusively or refuse, fill a new offers file beside it and a
+// new change log, one offer per row, and at the end keep the offers file
+// as the newest backup and put the new one in its place, all while still
+// holding it. They close with the count of offers the offers file now
+// holds and of the rows left out. The source and how a row becomes an
+// offer are each import's own.
 
 #include <cstdint>
 #include <optional>
@@ -62,6 +64,8 @@ class ReplacingImport : public rt::BatchProcedure {
 
   Texts texts_;
   std::int64_t leftOut_ = 0;
+  std::int64_t added_ = 0;
+  bool hadOffers_ = false;  // an offers file was there to keep as the backup
   ChangeLog log_;
   NewOffersFile newOffers_;
   MedicineIndex registry_;

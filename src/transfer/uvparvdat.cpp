@@ -82,6 +82,9 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
     }
     update(source_.row());
     log_.append(ctx());
+    // A damaged or failing offers file is told once; every later row would
+    // only fail the same way.
+    if (fileFailed_) return run.stopOnFailure();
     if (lastOfBatch(run) && pacer_.dueAtBatchEnd()) commit();
   }
 
@@ -104,6 +107,7 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
     if (!offerOfRow_.find(offers, row, buf)) {
       if (offers.error().code != err::RecordNotFound) {
         reportFailedRow(ctx(), offers.error(), code);
+        fileFailed_ = failureOfTheFile(offers.error());
         return leaveOut(rt::runtimeErrorText(offers.error()));
       }
       const std::string idzdr = cp1250::toUtf8(cp1250::trimRight(row.text(col.idzdr)));
@@ -145,6 +149,7 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
     const bool changed = !(buf == asRead_);
     if (!offers.putChanged(buf, asRead_)) {
       reportFailedRow(ctx(), offers.error(), code);
+      fileFailed_ = failureOfTheFile(offers.error());
       return leaveOut(rt::runtimeErrorText(offers.error()));
     }
     if (changed) pending_.push_back(offers.position().id);
@@ -169,8 +174,13 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
     const auto rows = std::int64_t(changed_.size());
     run.state().rowCounter = rows;
     reportImportCount(ctx(), "Spremenjenih: ", rows);
+    if (run.state().failed)
+      ui().message(rt::Message{"Napaka",
+                               "Uvoz se je ustavil ob napaki; spremenjenih ponudb do tedaj: " + std::to_string(rows) +
+                                   ".",
+                               rt::Icon::Stop, {rt::btn::Ok}, 0});
     reportRowsLeftOut(ctx(), leftOut_);
-    log_.copyForSpreadsheet(ctx().folder());
+    log_.complete(ctx());
     rt::openDocument(ctx(), exchangePath(ctx().folder(), kLogDocumentName).filename().string());
   }
 
@@ -183,6 +193,7 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
   CommitPacer pacer_;
   bool heldAlone_ = false;
   bool held_ = false;
+  bool fileFailed_ = false;
   std::unordered_set<std::int64_t> changed_;  // offers by position
   std::vector<std::int64_t> pending_;         // changed, not yet committed
   std::int64_t leftOut_ = 0;

@@ -293,7 +293,8 @@ TEST_F(BatchRunTest, AReadFailureIsWarningThirtyFiveAndEndsTheSource) {
             "Record Retrieval Error: Error: (disk I/O error (11)) attempting to access a record from the  file.  "
             "Returning to previous window.");
   EXPECT_EQ(job.rows.size(), 39u);
-  EXPECT_NE(std::find(log.begin(), log.end(), "finish 39 rows, response 1"), log.end());
+  // Ended early, not completed: the closing steps know the run failed.
+  EXPECT_NE(std::find(log.begin(), log.end(), "finish 39 rows, response 2"), log.end());
 
   // The packaging check names its file in the warning.
   log.clear();

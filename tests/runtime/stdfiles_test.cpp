@@ -52,7 +52,7 @@ TEST_F(StandardFiles, FileThatIsNotOursIsInvalidAndLeftAsItWas) {
   ASSERT_EQ(lines().size(), 2u);
   EXPECT_EQ(lines()[0],
             "Invalid File: Error: (Invalid Record Declaration (47)) accessing podatki.dat.  Press OK to end this "
-            "application.");
+            "application. | podatki.dat: not a database");
   EXPECT_EQ(lines()[1], "Halt: Invalid File!");
   EXPECT_EQ(test::readFile(dir / "podatki.dat"), garbage);
 }

@@ -222,7 +222,7 @@ TEST_F(OffersExportTest, ATargetHeldElsewhereIsToldAndLeftAsItWas) {
   EXPECT_EQ(transcript(),
             (std::vector<std::string>{"Stop: File Is Already Locked (PARALDBF.DBF is in use elsewhere)",
                                       "File Access Error: File (paraldbf.dbf) could not be opened.  Error: File Is "
-                                      "Already Locked (32).",
+                                      "Already Locked (32). | PARALDBF.DBF is in use elsewhere",
                                       "Halt: Disk Error"}));
   held.close();
   EXPECT_EQ(tdx::test::readFile(dir / "PARALDBF.DBF"), before);

@@ -77,22 +77,22 @@ TEST_F(RegistryExportTest, MedicinesGoInIdentifierOrderWithTheirColumnsConverted
   for (const auto& [column, bytes] : expected) EXPECT_EQ(out[0][col(Z, column)], bytes) << column;
 }
 
-TEST_F(RegistryExportTest, AMissingRegistryEndsTheProgramAfterTheTableWasEmptied) {
+TEST_F(RegistryExportTest, AMissingRegistryEndsTheProgramAndLeavesThePreviousTable) {
   {
     dbf::Table old;
     ASSERT_TRUE(old.create(dir / "zdrndbf.dbf", Z));
     ASSERT_TRUE(old.open(dir / "zdrndbf.dbf", Z, OpenMode::exclusive()));
     ASSERT_TRUE(old.append(dbf::Record(Z)));
   }
+  const std::string before = tdx::test::readFile(dir / "zdrndbf.dbf");
   EXPECT_THROW(program.start("izzdrnetvdbf"), rt::ProgramEnd);
   EXPECT_EQ(transcript(), (std::vector<std::string>{"File Creation Error: Error: (File Not Found (2)) creating "
                                                     "zdravnet.tps.  Press OK to end this application.",
                                                     "Halt: File Creation Error!"}));
   EXPECT_FALSE(std::filesystem::exists(dir / "zdravnet.tps"));
-  // Still held by the run the halt cut short: the header's record count.
-  const std::string table = tdx::test::readFile(dir / "zdrndbf.dbf");
-  ASSERT_GE(table.size(), 8u);
-  EXPECT_EQ(table.substr(4, 4), std::string(4, '\0'));
+  // The new table was never put in place: the previous one stays whole
+  // (still held by the run the halt cut short).
+  EXPECT_EQ(tdx::test::readFile(dir / "zdrndbf.dbf"), before);
 }
 
 // Writes to files beyond `bytes` fail (EFBIG) while it lives.
@@ -115,7 +115,7 @@ class FileSizeLimit {
   void (*previous_)(int) = nullptr;
 };
 
-TEST_F(RegistryExportTest, RowsLostToAFailedWriteAreToldAndNotCounted) {
+TEST_F(RegistryExportTest, AFailedWriteIsToldOnceAndLeavesThePreviousTable) {
   std::vector<RecordBuffer> registry;
   for (int i = 1; i <= 400; ++i) {
     char id[8];
@@ -123,19 +123,20 @@ TEST_F(RegistryExportTest, RowsLostToAFailedWriteAreToldAndNotCounted) {
     registry.push_back(medicine(id));
   }
   store(FileId::Zdravnet, registry);
+  run("izzdrnetvdbf");
+  const std::string before = tdx::test::readFile(dir / "zdrndbf.dbf");
+  ui.clear();
   {
-    // Room for the header and less than the first batch of rows: that
-    // batch is lost, and the rows after it fit.
+    // Room for the header and less than the first batch of rows: no later
+    // row fares better, and a table without them must not replace the
+    // whole one.
     FileSizeLimit limit(100000);
     run("izzdrnetvdbf");
   }
-  auto out = rows(Z);
-  ASSERT_EQ(transcript().size(), 2u);
+  ASSERT_EQ(transcript().size(), 2u) << transcript().back();
   EXPECT_EQ(transcript()[0].rfind("Stop: File System Error (zdrndbf.dbf: File too large (", 0), 0u) << transcript()[0];
-  EXPECT_EQ(transcript()[1], ": Dodanih: " + std::to_string(out.size()) + " zapisov!");
-  ASSERT_FALSE(out.empty());
-  EXPECT_LT(out.size(), 400u);
-  EXPECT_EQ(out.back()[col(Z, "IDZDR")], "000400");
+  EXPECT_EQ(transcript()[1].rfind("Napaka: Izvoz v zdrndbf.dbf se je ustavil ob napaki po ", 0), 0u) << transcript()[1];
+  EXPECT_EQ(tdx::test::readFile(dir / "zdrndbf.dbf"), before);
 }
 
 }  // namespace
