@@ -12,7 +12,10 @@ namespace {
 constexpr int kMaxNumberWidth = 255;
 constexpr int kMaxTextWidth = 100000;
 constexpr int kMaxDecimals = 18;
-// A typed entry may be as wide as the widest field, fixed texts included.
+// A typed entry may be as wide as the widest field, beside the picture's
+// own fixed texts: those may take any number of bytes (a character of
+// UTF-8 takes up to four, and bytes that are no character count as none),
+// and a picture must always read back what it shows.
 constexpr std::size_t kMaxTypedLength = 1024;
 // What a Decimal holds; a value shown by a picture never has more.
 constexpr int kMaxTypedDigits = 38;
@@ -391,7 +394,8 @@ std::string format(std::string_view token, const Time& time) { return format(pic
 
 Entry parse(const Picture& p, std::string_view typed) {
   requireKind(p, Kind::Number, "a number");
-  if (typed.size() > kMaxTypedLength) return refuse("Vnos je predolg za število.");
+  if (typed.size() > kMaxTypedLength + p.before.size() + p.after.size())
+    return refuse("Vnos je predolg za število.");
 
   std::string s = withoutBlanks(typed);
   stripPrefix(s, withoutBlanks(p.before));

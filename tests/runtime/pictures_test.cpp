@@ -221,6 +221,14 @@ TEST(PictureEntry, EveryShownNumberReadsBackAsItsValue) {
                                  : D(c.value).rounded(picture(c.picture).decimals);
     EXPECT_EQ(*e.value, expected);
   }
+  // Fixed texts of more bytes than the longest entry (bytes that are no
+  // character count as none in the width): still read back.
+  const std::string token = "@n~" + std::string(1100, '\x9A') + "~8`2~" + std::string(600, '\x80') + "~";
+  const std::string shown = format(token, D("12.5"));
+  ASSERT_GT(shown.size(), 1024u);
+  Entry back = parse(token, shown);
+  ASSERT_TRUE(back) << back.error;
+  EXPECT_EQ(*back.value, D("12.5"));
 }
 
 }  // namespace
