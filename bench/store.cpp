@@ -11,8 +11,10 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -268,6 +270,42 @@ void BM_OpenSealedBuyer(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSealedBuyer)->Unit(benchmark::kMillisecond);
 
+long statusKiB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  return 0;
+}
+
+// A 3 GiB sparse "kupec.dat": refused before any of it is read, so in
+// about the time of a look at its size and without its memory. The peak
+// memory above what the process held before is reported beside the time.
+long oversizedPeakKiB = 0;
+void BM_RefuseOversizedSealedBuyer(benchmark::State& state) {
+  const fs::path folder = tender().folder / "oversized";
+  fs::create_directories(folder);
+  {
+    std::ofstream sparse(folder / "kupec.dat", std::ios::binary);
+    sparse.seekp((std::streamoff(3) << 30) - 1);
+    sparse.put('\0');
+  }
+  RecordFile f(fileDef(FileId::Kupec), folder);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKiB("VmRSS");
+    state.ResumeTiming();
+    if (f.open(OpenMode::shared(), kKupecPassword) || f.error().code != err::InvalidFile)
+      state.SkipWithError("a 3 GiB sealed file was not refused as invalid");
+    oversizedPeakKiB = std::max(oversizedPeakKiB, statusKiB("VmHWM") - before);
+  }
+  state.counters["peak_extra_MiB"] = double(oversizedPeakKiB) / 1024;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_RefuseOversizedSealedBuyer)->Unit(benchmark::kMicrosecond);
+
 void BM_StreamedAdds(benchmark::State& state) {
   auto& t = tender();
   fs::path folder = t.folder / "streamed";
@@ -363,9 +401,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void printRatios() const {
     auto ours = ms_.find("BM_StreamedAdds/iterations:3"), base = ms_.find("BM_PlainInsertLoop/iterations:3");
-    if (ours == ms_.end() || base == ms_.end()) return;
-    std::printf("\n100,000 offers: streamed adds %.0f ms, plain insert loop %.0f ms, ratio %.2f (target 1.5)\n",
-                ours->second, base->second, ours->second / base->second);
+    if (ours != ms_.end() && base != ms_.end())
+      std::printf("\n100,000 offers: streamed adds %.0f ms, plain insert loop %.0f ms, ratio %.2f (target 1.5)\n",
+                  ours->second, base->second, ours->second / base->second);
+    auto refused = ms_.find("BM_RefuseOversizedSealedBuyer"), opened = ms_.find("BM_OpenSealedBuyer");
+    if (refused != ms_.end() && opened != ms_.end())
+      std::printf("3 GiB sealed buyer file refused in %.3f ms (a real one opens in %.1f ms), %.1f MiB of memory "
+                  "at most (targets: well under a second, under 50 MiB)\n",
+                  refused->second / 1000, opened->second, double(oversizedPeakKiB) / 1024);
   }
 
  private:
