@@ -161,7 +161,7 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
   void commit() {
     RecordFile& offers = ctx().file(FileId::Paralela);
     if (offers.flush()) changed_.insert(pending_.begin(), pending_.end());
-    else ui().stopBox(rt::runtimeErrorText(offers.error()));
+    else if (!fileFailed_) ui().stopBox(rt::runtimeErrorText(offers.error()));  // a failed file is told once
     pending_.clear();
   }
 

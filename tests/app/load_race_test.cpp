@@ -1,7 +1,9 @@
 // Two programs loading into the same missing record file: one makes it,
 // the other waits its turn (and adds to what the first loaded) or is
 // refused with a message; no row that was reported as loaded is lost, and
-// only one of them says it made the file.
+// only one of them says it made the file. A load killed before its copy
+// took the file's place leaves the file as it was, and the next load
+// clears what the killed one left.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,23 @@ TEST_F(LoadRace, TheOneThatFindsTheFileHeldIsRefusedAndChangesNothing) {
   second->resume();
   expectNothingLost({{"Prvi", first.get()}, {"Drugi", second.get()}});
   EXPECT_EQ(bidders(dir.path()), (std::set<std::string>{"Drugi"}));
+}
+
+TEST_F(LoadRace, AKilledLoadLeavesTheFileAsItWasAndTheNextOneClearsWhatItLeft) {
+  ASSERT_EQ(load("Prvi")->wait(), 0);
+  auto killed = load("Drugi", "replace.swap");
+  ASSERT_TRUE(killed->waitPaused());
+  killed->kill();
+  EXPECT_EQ(bidders(dir.path()), (std::set<std::string>{"Prvi"}));
+  auto leftovers = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) n += e.path().filename().string()[0] == '.';
+    return n;
+  };
+  EXPECT_GT(leftovers(), 0);
+  ASSERT_EQ(load("Tretji")->wait(), 0);
+  EXPECT_EQ(bidders(dir.path()), (std::set<std::string>{"Prvi", "Tretji"}));
+  EXPECT_EQ(leftovers(), 0);
 }
 
 TEST_F(LoadRace, StartedTogetherNeitherLosesTheOther) {

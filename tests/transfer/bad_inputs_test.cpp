@@ -95,5 +95,37 @@ TEST_F(BadInputs, EachEndsNonZeroWithTheReadersReasonAndChangesNoRecordFile) {
   }
 }
 
+// A damaged offers file: the export and the update each tell it once and
+// stop; the export leaves the previous table, and both exit non-zero.
+TEST_F(BadInputs, ADamagedOffersFileIsToldOnceAndEndsTheRun) {
+  std::vector<Paralela> offers(3000, blankOffer());
+  std::vector<TableRow> rows(3000);
+  for (std::size_t i = 0; i < offers.size(); ++i) {
+    offers[i].sifr = std::int32_t(i + 1);
+    offers[i].idzdr = "M" + std::to_string(10000 + i);
+    rows[i].idzdr = "M" + std::to_string(10000 + i);
+    rows[i].ncena = "5";
+  }
+  writeOffers(offers);
+  writeTable(rows);
+  std::string damaged = tdx::test::readFile(dir / "paralela.dat");
+  for (std::size_t i = damaged.size() / 4; i < damaged.size() * 3 / 4; ++i) damaged[i] = '\x55';
+  tdx::test::writeFile(dir / "paralela.dat", damaged);
+
+  for (const char* procedure : {"izparvdbf1", "uvparvdat"}) {
+    SCOPED_TRACE(procedure);
+    const std::string table = tdx::test::readFile(dir / "PARALDBF.DBF");
+    test::TendrixProcess p({"run", procedure, "--dir", dir.path().string()});
+    EXPECT_EQ(p.wait(), 1);
+    const std::string told = p.out();
+    int failures = 0;
+    for (std::size_t at = 0; (at = told.find("malformed", at)) != std::string::npos; ++at) ++failures;
+    EXPECT_EQ(failures, 1) << told;
+    EXPECT_NE(told.find("ustavil ob napaki"), std::string::npos) << told;
+    EXPECT_EQ(tdx::test::readFile(dir / "PARALDBF.DBF"), table);
+    EXPECT_EQ(tdx::test::readFile(dir / "paralela.dat"), damaged);
+  }
+}
+
 }  // namespace
 }  // namespace tdx::transfer::imports
