@@ -167,7 +167,9 @@ void openWithRecovery(Context& ctx, FileId id, bool createAllowed, OpenMode mode
           standardWarning(ctx, 4, f.error(), name);
           return;
         }
-        if (!f.create(f.def().ownerPassword)) {
+        // Only where still missing: another window or program that made
+        // it meanwhile may already have written into it.
+        if (!f.createIfMissing(f.def().ownerPassword)) {
           standardWarning(ctx, 4, f.error(), name);
           return;
         }
