@@ -164,7 +164,7 @@ err::Error StagedFiles::putInPlace() {
     std::error_code ec;
     fs::rename(entries_[i].staged, entries_[i].target, ec);
     if (!ec) continue;
-    err::Error e = systemFailure(ec.value(), nameOf(entries_[i].target));
+    err::Error e = systemFailure(ec, nameOf(entries_[i].target));
     // Before the first rename nothing has changed, and nothing is due.
     if (i == 0) discard();
     else {
