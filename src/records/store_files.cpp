@@ -86,13 +86,17 @@ err::Error makeUniqueFolder(const fs::path& parent, std::string_view tag, fs::pa
 }
 
 err::Error makeHeldTemp(const fs::path& target, fs::path& temp, FileLock& hold) {
-  if (auto e = makeTempFile(target, temp)) return e;
-  if (auto e = hold.acquire(temp, LockKind::Exclusive)) {
+  err::Error e;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if ((e = makeTempFile(target, temp))) return e;
+    if (!(e = hold.acquire(temp, LockKind::Exclusive))) return {};
     std::error_code ec;
     fs::remove(temp, ec);
-    return e;
+    // Between its making and its hold another program tidying up took it
+    // for a leftover: a new one.
+    if (e.code != err::FileNotFound) return e;
   }
-  return {};
+  return e;
 }
 
 err::Error placeWhereMissing(const fs::path& temp, const fs::path& target, bool& placed) {
