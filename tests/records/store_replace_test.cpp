@@ -14,90 +14,97 @@
 #include "records/layouts.h"
 #include "records/store.h"
 #include "support/temp_folder.h"
+#include "support/test_places.h"
 
 namespace tdx {
 namespace {
 
 namespace fs = std::filesystem;
 
-class StoreReplace : public ::testing::Test {
- protected:
-  test::TempFolder dir{"store-replace"};
+// Offers with item codes first..first+n-1, written to a place.
+void writeOffers(const RecordPlace& place, int first, int n) {
+  RecordFile f(fileDef(FileId::Paralela), place);
+  ASSERT_TRUE(f.create()) << f.error().describe();
+  ASSERT_TRUE(f.open(OpenMode::exclusive()));
+  ASSERT_TRUE(f.stream());
+  RecordBuffer b(FileId::Paralela);
+  for (int i = 0; i < n; ++i) {
+    b.clear();
+    b.as<Paralela>().sifr = first + i;
+    ASSERT_TRUE(f.add(b)) << f.error().describe();
+  }
+  ASSERT_TRUE(f.close());
+}
 
-  // Offers with item codes first..first+n-1, written to a folder.
-  static void writeOffers(const fs::path& folder, int first, int n) {
-    RecordFile f(fileDef(FileId::Paralela), folder);
-    ASSERT_TRUE(f.create()) << f.error().describe();
-    ASSERT_TRUE(f.open(OpenMode::exclusive()));
-    ASSERT_TRUE(f.stream());
-    RecordBuffer b(FileId::Paralela);
-    for (int i = 0; i < n; ++i) {
-      b.clear();
-      b.as<Paralela>().sifr = first + i;
-      ASSERT_TRUE(f.add(b)) << f.error().describe();
-    }
-    ASSERT_TRUE(f.close());
-  }
-  static std::vector<int> codes(const fs::path& folder) {
-    std::vector<int> out;
-    RecordFile f(fileDef(FileId::Paralela), folder);
-    EXPECT_TRUE(f.open(OpenMode{Access::ReadOnly, Share::DenyNone})) << f.error().describe();
-    RecordBuffer b(FileId::Paralela);
-    f.setFileOrder();
-    while (f.next(b)) out.push_back(b.as<Paralela>().sifr.get());
-    return out;
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir.path())) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+std::vector<int> codes(const RecordPlace& place, const FileDef& def = fileDef(FileId::Paralela)) {
+  std::vector<int> out;
+  RecordFile f(def, place);
+  EXPECT_TRUE(f.open(OpenMode{Access::ReadOnly, Share::DenyNone})) << f.error().describe();
+  RecordBuffer b(FileId::Paralela);
+  f.setFileOrder();
+  while (f.next(b)) out.push_back(b.as<Paralela>().sifr.get());
+  return out;
+}
+
+// What both backends do: a file held and replaced whole, a missing one made
+// once.
+class WholeFiles : public ::testing::TestWithParam<test::Backend> {
+ protected:
+  void SetUp() override { TDX_NEED_PLACE(at); }
+  test::TestPlace at{GetParam(), "whole"};
 };
 
-TEST_F(StoreReplace, AHeldFileIsReplacedWholeAndNobodyGetsItInBetween) {
-  writeOffers(dir.path(), 1, 3);
-  const fs::path staging = dir / "staging";
-  fs::create_directories(staging);
+TEST_P(WholeFiles, AHeldFileIsReplacedWholeAndNobodyGetsItInBetween) {
+  writeOffers(at.place(), 1, 3);
+  const RecordPlace staging = at.place().beside("staging");
+  ASSERT_FALSE(prepareBeside(staging));
   writeOffers(staging, 100, 5);
-  std::vector<int> expected{100, 101, 102, 103, 104};
+  std::vector<int> previous{1, 2, 3}, expected{100, 101, 102, 103, 104};
 
   for (bool readable : {true, false}) {
     SCOPED_TRACE(readable ? "held by an exclusive open" : "held by its name alone");
-    RecordFile held(fileDef(FileId::Paralela), dir.path());
+    RecordFile held(fileDef(FileId::Paralela), at.place());
     ASSERT_TRUE(readable ? held.open(OpenMode::exclusive()) : held.hold()) << held.error().describe();
-    RecordFile other(fileDef(FileId::Paralela), dir.path());
+    RecordFile other(fileDef(FileId::Paralela), at.place());
     EXPECT_FALSE(other.open(OpenMode{Access::ReadOnly, Share::DenyNone}));
     EXPECT_EQ(other.error().code, err::FileLocked);
 
     RecordFile filled(fileDef(FileId::Paralela), staging);
     ASSERT_TRUE(filled.open(OpenMode::exclusive()));
-    ASSERT_TRUE(held.replaceWith(filled)) << held.error().describe();
+    // The old file kept under another name in the same step.
+    ASSERT_TRUE(held.replaceWith(filled, "paralela.bak")) << held.error().describe();
     EXPECT_FALSE(held.isOpen());
     EXPECT_FALSE(filled.isOpen());
-    EXPECT_EQ(codes(dir.path()), expected);
-    EXPECT_EQ(names(), (std::vector<std::string>{"paralela.dat", "staging"}));
-    EXPECT_FALSE(fs::exists(staging / "paralela.dat"));
+    EXPECT_EQ(codes(at.place()), expected);
+    EXPECT_FALSE(recordFileExists(fileDef(FileId::Paralela), staging));
+    // The kept one is the old file, read under the file's own name.
+    ASSERT_FALSE(renameRecordFile(at.place(), "paralela.dat", "paralela.new"));
+    ASSERT_FALSE(renameRecordFile(at.place(), "paralela.bak", "paralela.dat"));
+    EXPECT_EQ(codes(at.place()), previous);
+    ASSERT_FALSE(renameRecordFile(at.place(), "paralela.new", "paralela.dat"));
     writeOffers(staging, 200, 1);
+    previous = expected;
     expected = {200};
   }
 
   // Only a file of the same layout, held by both sides, replaces another.
-  RecordFile notHeld(fileDef(FileId::Paralela), dir.path());
+  RecordFile notHeld(fileDef(FileId::Paralela), at.place());
   RecordFile filled(fileDef(FileId::Paralela), staging);
   ASSERT_TRUE(filled.open(OpenMode::shared()));
   EXPECT_FALSE(notHeld.replaceWith(filled));
   EXPECT_EQ(notHeld.error().code, err::DriverError);
-  EXPECT_EQ(codes(dir.path()), (std::vector<int>{200}));
+  EXPECT_EQ(codes(at.place()), (std::vector<int>{200}));
+  filled.close();
+  clearBeside(staging);
 }
 
-TEST_F(StoreReplace, AMissingFileIsMadeOnceAndHeldWhileItIs) {
-  RecordFile first(fileDef(FileId::Ponudnik), dir.path());
+TEST_P(WholeFiles, AMissingFileIsMadeOnceAndHeldWhileItIs) {
+  RecordFile first(fileDef(FileId::Ponudnik), at.place());
   bool created = false;
   ASSERT_TRUE(first.hold({}, &created)) << first.error().describe();
   EXPECT_TRUE(created);
   // A second maker finds it made and held.
-  RecordFile second(fileDef(FileId::Ponudnik), dir.path());
+  RecordFile second(fileDef(FileId::Ponudnik), at.place());
   EXPECT_FALSE(second.hold({}, &created));
   EXPECT_EQ(second.error().code, err::FileLocked);
   first.close();
@@ -107,7 +114,7 @@ TEST_F(StoreReplace, AMissingFileIsMadeOnceAndHeldWhileItIs) {
 
   // The open-with-recovery's creation never replaces a file that is there.
   {
-    RecordFile f(fileDef(FileId::Ponudnik), dir.path());
+    RecordFile f(fileDef(FileId::Ponudnik), at.place());
     ASSERT_TRUE(f.open(OpenMode::exclusive()));
     RecordBuffer b(FileId::Ponudnik);
     b.clear();
@@ -115,12 +122,27 @@ TEST_F(StoreReplace, AMissingFileIsMadeOnceAndHeldWhileItIs) {
     ASSERT_TRUE(f.add(b));
     f.close();
   }
-  RecordFile again(fileDef(FileId::Ponudnik), dir.path());
+  RecordFile again(fileDef(FileId::Ponudnik), at.place());
   ASSERT_TRUE(again.createIfMissing({}, &created));
   EXPECT_FALSE(created);
   ASSERT_TRUE(again.open());
   EXPECT_EQ(again.records(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, WholeFiles, test::bothBackends(), test::backendName);
+
+// What only the files of a folder have: temporary files, journals, a
+// sealed file read from the disk.
+class StoreReplace : public ::testing::Test {
+ protected:
+  test::TempFolder dir{"store-replace"};
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir.path())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
 
 TEST_F(StoreReplace, TemporaryFilesOfKilledProgramsAreRemovedAndLiveOnesKept) {
   const fs::path leftover = dir / ".paralela.dat.tdx-99999-7";
