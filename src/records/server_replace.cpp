@@ -67,7 +67,12 @@ err::Error ServerFile::makeWhereMissing(bool keepHeld, bool& made) {
   if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
   if (!facts.schemaFound) return err::Error::driver(err::PathNotFound, 0, "server: schema " + table_.schemaName() + " not found");
   if (facts.tableFound && !keepHeld) return {};
-  if ((e = hold(LockKind::Exclusive))) return e;
+  if ((e = hold(LockKind::Exclusive))) {
+    // Held by another program, which is making it or has it open: it is
+    // there, or will be, as far as a mere creation goes.
+    if (!keepHeld && e.code == err::FileLocked) e.clear();
+    return e;
+  }
   // Looked at again under the hold: another program may have made it.
   if (!(e = lookUpTable(*c, table_.schemaName(), table_.name(), facts)) && !facts.tableFound) {
     e = c->exec("BEGIN;" + table_.createSql() + "COMMIT");
@@ -128,7 +133,8 @@ err::Error ServerSealedFile::makeWhereMissing(std::string_view password, bool ke
     return err::Error::driver(err::PathNotFound, 0, "server: schema " + place_.tender()->schema() + " not found");
   if (auto e = serverTableExists(*place_.tender(), table_, exists)) return e;
   if (exists && !keepHeld) return {};
-  if (auto e = place_.tender()->link().hold(heldName_, LockKind::Exclusive)) return e;
+  if (auto e = place_.tender()->link().hold(heldName_, LockKind::Exclusive))
+    return !keepHeld && e.code == err::FileLocked ? err::Error{} : e;
   held_ = LockKind::Exclusive;
   err::Error e = serverTableExists(*place_.tender(), table_, exists);
   if (!e && !exists) {
