@@ -8,6 +8,7 @@
 #include "runtime/error_text.h"
 #include "runtime/ui.h"
 #include "transfer/exchange_names.h"
+#include "transfer/export_steps.h"
 #include "transfer/paraldbf_columns.h"
 
 namespace tdx::transfer {
@@ -89,9 +90,10 @@ bool ChangeLog::append(rt::Context& ctx) {
   return false;
 }
 
-void ChangeLog::copyForSpreadsheet(const std::filesystem::path& folder) {
+std::filesystem::path ChangeLog::copyForSpreadsheet(rt::Context& ctx) {
   err::Error ignored;
-  dbf::copyTable(file_.path(), exchangePath(folder, kLogCopyName), ignored);
+  dbf::copyTable(file_.path(), exchangePath(ctx.folder(), kLogCopyName), ignored);
+  return writeWorkbookOf(ctx, file_.path(), dbf::kLog);
 }
 
 }  // namespace tdx::transfer

@@ -2,8 +2,10 @@
 // Steps the exports share: telling a failed row, and the summary.
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
+#include "exchange/dbf_layout.h"
 #include "records/errors.h"
 
 namespace tdx::rt { class Context; }
@@ -17,6 +19,11 @@ void reportFailedRow(rt::Context& ctx, const err::Error& e, std::string_view row
 
 // "Dodanih: 152 zapisov!", no caption, no icon, OK.
 void reportRowsAdded(rt::Context& ctx, std::int64_t rows);
+
+// The workbook beside a finished table ("PARALDBF.xlsx" of "PARALDBF.DBF"),
+// with the same rows. A failure is told ("Opozorilo", exclamation, OK): the
+// table itself is complete. The workbook's path either way.
+std::filesystem::path writeWorkbookOf(rt::Context& ctx, const std::filesystem::path& table, const dbf::Layout& layout);
 
 // A refusal of a value before it reaches the table, worded as the table's
 // own refusals ("PARALDBF.SIFR: 123456789 does not fit C(8)").

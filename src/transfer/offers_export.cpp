@@ -1,6 +1,7 @@
 // izparvdbf and izparvdbf1: every offer into "PARALDBF.DBF", each joined to
 // its tender item, without or with its prices; the two indexes are built
-// once at the end over whatever rows were written.
+// once at the end over whatever rows were written, and the workbook
+// "PARALDBF.xlsx" is made of the finished table.
 
 #include <string>
 
@@ -122,6 +123,7 @@ class OffersExport final : public rt::BatchProcedure {
     // The run has closed the table; its count now is what reached the file.
     run.state().rowCounter = target_.rows();
     if (!target_.rebuildIndexes()) ui().stopBox(rt::runtimeErrorText(target_.error()));
+    writeWorkbookOf(ctx(), target_.path(), dbf::kParaldbf);
     reportRowsAdded(ctx(), run.state().rowCounter);
   }
 

@@ -1,5 +1,6 @@
 // izzdrnetvdbf: the registry of medicines into "zdrndbf.dbf", a plain table
-// without indexes, in the order of the registry identifier.
+// without indexes, in the order of the registry identifier, and its
+// workbook "zdrndbf.xlsx".
 
 #include "exchange/dbf_record.h"
 #include "records/layouts.h"
@@ -76,6 +77,7 @@ class RegistryExport final : public rt::BatchProcedure {
 
   void finish(rt::BatchRun& run) override {
     run.state().rowCounter = target_.rows();
+    writeWorkbookOf(ctx(), target_.path(), dbf::kZdrndbf);
     reportRowsAdded(ctx(), run.state().rowCounter);
   }
 

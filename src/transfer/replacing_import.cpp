@@ -103,10 +103,10 @@ void ReplacingImport::finish(rt::BatchRun& run) {
 }
 
 void ReplacingImport::closingSteps(std::int64_t rows) {
-  reportImportCount(ctx(), "Dodanih: ", rows);
+  reportImportCount(ctx(), "Dodanih: ", rows, fileRead());
   reportRowsLeftOut(ctx(), leftOut_);
-  log_.copyForSpreadsheet(ctx().folder());
-  if (texts_.opensLogCopy) rt::openDocument(ctx(), exchangePath(ctx().folder(), kLogDocumentName).filename().string());
+  const auto workbook = log_.copyForSpreadsheet(ctx());
+  if (texts_.opensLogCopy) rt::openDocument(ctx(), workbook.filename().string());
 }
 
 }  // namespace tdx::transfer

@@ -24,7 +24,7 @@ class ReplacingImport : public rt::BatchProcedure {
   struct Texts {
     std::string name;            // "uvparaladd": the window position
     std::string warning;         // "Datoteka paralela.dat bo izbrisana! ..."
-    bool opensLogCopy = false;   // opens "log.xls" at the end
+    bool opensLogCopy = false;   // opens the log's workbook at the end
   };
 
   ReplacingImport(rt::Context& ctx, const rt::Options& options, Texts texts);
@@ -34,6 +34,9 @@ class ReplacingImport : public rt::BatchProcedure {
  protected:
   // Why the source cannot be imported (see source_check.h), or nullopt.
   virtual std::optional<std::string> unusableSource() = 0;
+  // The file the rows came from, named in the closing message when the
+  // import had two to choose from ("PARALDBF.xlsx"); empty otherwise.
+  virtual std::string fileRead() const { return {}; }
   // The run as both imports share it; the import adds its source file.
   rt::BatchRunDef baseDefinition();
   ChangeLog& log() { return log_; }

@@ -5,6 +5,7 @@
 
 #include "exchange/csv_reader.h"
 #include "exchange/dbf_table.h"
+#include "exchange/workbook_reader.h"
 #include "records/cp1250.h"
 #include "runtime/error_text.h"
 
@@ -51,6 +52,24 @@ std::optional<std::string> unusableSemicolonFile(const std::filesystem::path& pa
   while (reader.readNext(fields)) ++lines;
   if (reader.error().code != err::EndOfFile) return cannotOpen(name, reader.error());
   if (lines == 0) return "datoteka " + name + " nima nobene vrstice";
+  return std::nullopt;
+}
+
+std::optional<std::string> unusableWorkbook(const std::filesystem::path& path, const dbf::Layout& layout,
+                                            std::span<const std::string_view> required) {
+  const std::string name = shownName(path);
+  xlsx::SheetReader sheet;
+  auto refused = [&](const err::Error& e) -> std::string {
+    if (e.code == err::InvalidFile)
+      return "datoteka " + name + " ni tabela " + std::string(layout.label) + " (" + e.driverText + ")";
+    return cannotOpen(name, e);
+  };
+  if (!sheet.open(path, layout, required)) return refused(sheet.error());
+  dbf::Record row(layout);
+  std::uint64_t rows = 0;
+  while (sheet.readNext(row)) ++rows;
+  if (sheet.error().code != err::EndOfFile) return refused(sheet.error());
+  if (rows == 0) return "datoteka " + name + " nima nobene vrstice";
   return std::nullopt;
 }
 

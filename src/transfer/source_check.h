@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "exchange/dbf_layout.h"
 
@@ -19,6 +21,10 @@ namespace tdx::transfer {
 
 std::optional<std::string> unusableTable(const std::filesystem::path& path, const dbf::Layout& layout);
 std::optional<std::string> unusableSemicolonFile(const std::filesystem::path& path);
+// A workbook is read to its end, as the semicolon file: its zip and XML
+// can be damaged anywhere, and only the end tells.
+std::optional<std::string> unusableWorkbook(const std::filesystem::path& path, const dbf::Layout& layout,
+                                            std::span<const std::string_view> required);
 
 // "Uvoz ni mogoč: <why>. Ponudbe so ostale nespremenjene."
 std::string sourceRefusal(const std::string& why);
