@@ -148,7 +148,8 @@ bool Writer::close() {
   if (!d.book) return d.fail("not open");
   const auto lastColumn = lxw_col_t(d.layout->columns.size() - 1);
   for (std::size_t k = 0; k < d.widths.size(); ++k)
-    worksheet_set_column(d.sheet, lxw_col_t(k), lxw_col_t(k), std::min(double(d.widths[k]) + 1, kMaxWidth), nullptr);
+    worksheet_set_column(d.sheet, lxw_col_t(k), lxw_col_t(k), std::min(double(d.widths[k]) + 1, kMaxWidth),
+                         d.formats[k]);
   worksheet_freeze_panes(d.sheet, 1, 0);
   worksheet_autofilter(d.sheet, 0, 0, d.rows, lastColumn);
   lxw_error e = workbook_close(d.book);

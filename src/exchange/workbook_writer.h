@@ -8,9 +8,10 @@
 // follows. Numbers are numeric cells formatted with their column's
 // decimals ("0.0000"; a rate in percent as "0.00 %", the value staying the
 // percent itself, as in the table); texts are text cells in Unicode,
-// without the padding, in columns formatted as text; blank texts are empty
-// cells. Columns are as wide as
-// their widest value, within reason.
+// without the padding; blank texts are empty cells. Each column carries its
+// format, so a value typed in later keeps it (a bar code with a leading
+// zero stays text). Columns are as wide as their widest value, within
+// reason.
 //
 // A number is handed over as the double nearest to it, which every reader
 // of workbooks (ours among them, see cell_number.h) reads back as the same
