@@ -12,7 +12,13 @@
 // with how many digits.
 //
 // And the other way: the double a writer gets for a value of our columns is
-// the one nearest to it (Decimal::toDouble), so it reads back exactly.
+// the one nearest to it (Decimal::toDouble), so it reads back exactly. Why:
+// for x of at most 15 significant digits, the nearest double lies within
+// 2^-53 |x| of x, a ninth of a unit of x's 15th digit at most; printing it
+// with 16 digits ("%.16G", libxlsxwriter) moves it by half a unit of the
+// 16th digit, with 17 or the shortest text that reads back by less. So the
+// text is within 0.17 units of x's last digit, and rounding it to 15
+// digits gives x.
 
 #include <cstdint>
 #include <optional>
