@@ -8,10 +8,10 @@
 // formats and cell styles), wrapped in a valid package and zipped at the
 // compression level of the byte's bits 1-4, so that the XML readers are
 // reached and not only the zip's checks. Bit 5 repeats the shared texts as
-// many thousand times as the second byte says (a huge shared-text table),
-// bit 6 nests the sheet's rows as deep as the second byte says, bit 7 adds
-// a cell far beyond the sheet's last column or row.
-#include <zip.h>
+// many thousand times as the second byte says, up to 2 MiB (a huge
+// shared-text table), bit 6 nests the sheet's rows as deep as the second
+// byte says, bit 7 adds a cell far beyond the sheet's last column or row.
+#include <minizip/zip.h>
 
 #include <cstdint>
 #include <string>
@@ -76,9 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (static_cast<unsigned char>(c) == 0xFF) pieces.emplace_back();
       else pieces.back() += c;
     }
-    if ((mode & 0x20) && pieces.size() > 1) {
+    if ((mode & 0x20) && pieces.size() > 1 && !pieces[1].empty()) {
+      // Up to 255,000 texts, within 2 MiB, so that a run stays quick.
       std::string many;
-      for (int i = 0; i < int(amount) * 1000; ++i) many += pieces[1];
+      for (int i = 0; i < int(amount) * 1000 && many.size() < (2u << 20); ++i) many += pieces[1];
       pieces[1] = many;
     }
     if (mode & 0x40) {

@@ -41,7 +41,7 @@ struct SheetReader::Impl {
   std::uint32_t heading = 0;
   std::uint32_t row = 0;     // of the row being read, or last read
   std::uint32_t lastRow = 0;
-  bool inData = false, ended = false, open = false;
+  bool inData = false, inRow = false, ended = false, open = false;
   bool atFirstRow = false;  // nothing read since the heading
   err::Error error;
 
@@ -148,7 +148,7 @@ struct SheetReader::Impl {
     for (;;) {
       auto t = sheet.next();
       if (t == XmlPart::Token::Failed) return failed(sheet.error());
-      if (t == XmlPart::Token::Done) return fail("the sheet ends inside its data");
+      if (t == XmlPart::Token::Done) return fail(inData ? "the sheet ends inside its data" : "the sheet has no data");
       const auto name = sheet.name();
       if (!inData) {
         if (t == XmlPart::Token::Start && name == u"sheetData") inData = true;
@@ -159,6 +159,7 @@ struct SheetReader::Impl {
           if (!startRow()) return false;
           if (out) out->clear();
         } else if (name == u"c") {
+          if (!inRow) return fail("a cell outside a row, after row " + std::to_string(lastRow));
           if (!startCell()) return false;
         } else if (name == u"v") {
           inValue = hasValue = true;
@@ -198,6 +199,7 @@ struct SheetReader::Impl {
             anything = true;
           }
         } else if (name == u"row") {
+          inRow = false;
           return true;
         } else if (name == u"sheetData") {
           ended = true;
@@ -222,12 +224,13 @@ struct SheetReader::Impl {
       return fail("row " + std::to_string(number) + " comes after row " + std::to_string(lastRow));
     row = lastRow = number;
     column = 0;
+    inRow = true;
     return true;
   }
 
   // From the start of the sheet to the end of its heading row.
   bool startSheet(std::span<const std::string_view> required) {
-    inData = ended = false;
+    inData = inRow = ended = false;
     row = lastRow = 0;
     error.clear();
     if (!sheet.open(parts.sheet, kSheetPart)) return failed(sheet.error());

@@ -13,6 +13,7 @@
 #include "exchange/raw_file.h"
 #include "exchange/table_rows.h"
 #include "records/cp1250.h"
+#include "records/platform_file.h"
 
 namespace tdx::xlsx {
 
@@ -105,7 +106,7 @@ bool Writer::create(const std::filesystem::path& path, const dbf::Layout& layout
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = d.tmpdir.data();
-  d.book = workbook_new_opt(d.temporary.c_str(), &options);
+  d.book = workbook_new_opt(d.temporary.string().c_str(), &options);
   if (!d.book) return d.fail("cannot start a workbook");
   const std::string sheetName(layout.label);
   d.sheet = workbook_add_worksheet(d.book, sheetName.c_str());
@@ -169,7 +170,9 @@ bool Writer::close() {
   written.close();
   std::error_code ec;
   std::filesystem::rename(d.temporary, d.path, ec);
-  if (ec) return abandonWith(systemFailure(ec.value(), d.path.filename().string()));
+  if (ec) return abandonWith(systemFailure(ec, d.path.filename().string()));
+  // The new name itself survives a crash only once its folder is synced.
+  platform::syncFolder(d.path.has_parent_path() ? d.path.parent_path() : std::filesystem::path("."));
   return true;
 }
 

@@ -1,6 +1,6 @@
 #include "exchange/workbook_zip.h"
 
-#include <unzip.h>
+#include <minizip/unzip.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,13 +35,13 @@ bool Zip::open(const std::filesystem::path& path) {
   if (!std::filesystem::is_regular_file(status)) return fail("not a file");
   // Whether the system lets us read it, told as the system tells it: the
   // zip library only says that it could not.
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+  if (std::FILE* probe = std::fopen(path.string().c_str(), "rb")) {
     std::fclose(probe);
   } else {
     error_ = systemFailure(errno, name_);
     return false;
   }
-  handle_ = unzOpen64(path.c_str());
+  handle_ = unzOpen64(path.string().c_str());
   if (!handle_) return fail("not a workbook (no zip archive)");
   return true;
 }

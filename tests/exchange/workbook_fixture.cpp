@@ -1,6 +1,6 @@
 #include "workbook_fixture.h"
 
-#include <zip.h>
+#include <minizip/zip.h>
 
 #include <stdexcept>
 
