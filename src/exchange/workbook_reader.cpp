@@ -35,6 +35,7 @@ struct SheetReader::Impl {
   SharedStrings strings;
   std::vector<bool> percent;
   XmlPart sheet{zip};
+  std::filesystem::path path;
   std::uint64_t sheetSize = 0;
   const dbf::Layout* layout = nullptr;
   std::vector<int> fieldOf;  // sheet column (1-based) -> layout column, -1 for none
@@ -46,9 +47,11 @@ struct SheetReader::Impl {
   err::Error error;
 
   // The cell being read.
+  enum class Type { Number, Shared, Inline, Formula, Date, Boolean, Error, Unknown };
   Cell cell;
   int column = 0;
-  std::string type;
+  Type type = Type::Number;
+  std::string unknownType;
   bool percentStyle = false, hasValue = false, formula = false, inValue = false, inFormula = false;
   int inlineDepth = 0, textDepth = 0, phoneticDepth = 0;
   std::string value;
@@ -67,20 +70,38 @@ struct SheetReader::Impl {
 
   std::string at(int col, std::uint32_t r) const { return columnLetters(col) + std::to_string(r); }
 
+  static Type typeOf(QStringView t) {
+    if (t.isEmpty() || t == u"n") return Type::Number;
+    if (t == u"s") return Type::Shared;
+    if (t == u"inlineStr") return Type::Inline;
+    if (t == u"str") return Type::Formula;
+    if (t == u"d") return Type::Date;
+    if (t == u"b") return Type::Boolean;
+    if (t == u"e") return Type::Error;
+    return Type::Unknown;
+  }
+
   bool startCell() {
-    auto ref = sheet.attribute("r");
+    // Once per cell: every call copies the reader's list.
+    const QXmlStreamAttributes attributes = sheet.attributes();
+    const QStringView ref = attributes.value(QLatin1StringView("r"));
     if (ref.isEmpty()) {
       if (++column > kMaxColumns) return fail("row " + std::to_string(row) + " has more than 16384 cells");
     } else {
+      // References are short ASCII: read without an allocation.
+      char text[24];
+      const qsizetype n = ref.size() < qsizetype(sizeof text) ? ref.size() : 0;
+      for (qsizetype i = 0; i < n; ++i) text[i] = ref[i].unicode() < 0x80 ? char(ref[i].unicode()) : '?';
       std::uint32_t refRow = 0;
-      const std::string text = utf8(ref);
-      if (!parseCellReference(text, column, refRow))
-        return fail("cell reference " + text.substr(0, 20) + " is not one, or lies beyond XFD1048576");
-      if (refRow != row) return fail("cell " + text + " stands in row " + std::to_string(row));
+      if (!parseCellReference(std::string_view(text, std::size_t(n)), column, refRow))
+        return fail("cell reference " + utf8(ref.left(20)) + " is not one, or lies beyond XFD1048576");
+      if (refRow != row) return fail("cell " + utf8(ref) + " stands in row " + std::to_string(row));
     }
-    type = utf8(sheet.attribute("t"));
+    const QStringView t = attributes.value(QLatin1StringView("t"));
+    type = typeOf(t);
+    if (type == Type::Unknown) unknownType = utf8(t.left(20));
     bool ok = false;
-    auto style = sheet.attribute("s").toUInt(&ok);
+    auto style = attributes.value(QLatin1StringView("s")).toUInt(&ok);
     percentStyle = ok && style < percent.size() && percent[style];
     cell.clear();
     value.clear();
@@ -91,8 +112,8 @@ struct SheetReader::Impl {
 
   // The cell's kind and value once its element has ended.
   bool finishCell() {
-    const std::string where = "cell " + at(column, row);
-    if (type == "s") {
+    auto where = [&] { return "cell " + at(column, row); };
+    if (type == Type::Shared) {
       if (!hasValue) return true;
       std::size_t index = 0;
       bool digits = !value.empty() && value.size() < 12;
@@ -101,26 +122,26 @@ struct SheetReader::Impl {
         if (digits) index = index * 10 + std::size_t(c - '0');
       }
       if (!digits || index >= strings.size())
-        return fail(where + " points to shared text " + value.substr(0, 20) + " of " + std::to_string(strings.size()));
+        return fail(where() + " points to shared text " + value.substr(0, 20) + " of " + std::to_string(strings.size()));
       cell.kind = Cell::Kind::Text;
       cell.value.assign(strings.at(index));
       cell.tooLong = strings.tooLong(index);
-    } else if (type == "inlineStr" || type == "str" || type == "d") {
+    } else if (type == Type::Inline || type == Type::Formula || type == Type::Date) {
       // A formula's text result stands in <v>; one never calculated has none.
-      if (formula && !hasValue && type != "inlineStr") return notCalculated();
+      if (formula && !hasValue && type != Type::Inline) return notCalculated();
       cell.kind = Cell::Kind::Text;
       cell.value = std::move(value);
       cell.tooLong = valueTooLong;
       decodeEscapes(cell.value);
-    } else if (type == "b") {
+    } else if (type == Type::Boolean) {
       if (formula && !hasValue) return notCalculated();
       if (!hasValue) return true;
       cell.kind = Cell::Kind::Boolean;
       cell.value = value == "1" ? "TRUE" : value == "0" ? "FALSE" : value;
-    } else if (type == "e") {
+    } else if (type == Type::Error) {
       cell.kind = Cell::Kind::Error;
       cell.value = value;
-    } else if (type.empty() || type == "n") {
+    } else if (type == Type::Number) {
       if (value.find_first_not_of(" \t\r\n") == std::string::npos) {
         if (formula) return notCalculated();
         return true;
@@ -129,7 +150,7 @@ struct SheetReader::Impl {
       auto plain = cellNumberText(value, percentStyle);
       cell.value = plain ? *plain : value;
     } else {
-      return fail(where + " has the unknown type \"" + type.substr(0, 20) + "\"");
+      return fail(where() + " has the unknown type \"" + unknownType + "\"");
     }
     return true;
   }
@@ -281,6 +302,7 @@ bool SheetReader::open(const std::filesystem::path& path, const dbf::Layout& lay
   close();
   Impl& d = *impl_;
   d.layout = &layout;
+  d.path = path;
   if (!d.zip.open(path)) return d.failed(d.zip.error());
   err::Error e;
   if (!findParts(d.zip, d.parts, e)) return d.failed(e);
@@ -303,6 +325,18 @@ void SheetReader::close() {
 }
 
 bool SheetReader::isOpen() const { return impl_->open; }
+
+bool SheetReader::checkPacking() {
+  Impl& d = *impl_;
+  if (!d.open) return d.failed(exchangeFailure(err::FileNotOpen, "the workbook is not open"));
+  Zip second;
+  std::vector<char> buffer(256 * 1024);
+  std::size_t got = 1;
+  if (!second.open(d.path) || !second.openPart(d.parts.sheet, kSheetPart)) return d.failed(second.error());
+  while (got > 0)
+    if (!second.read(buffer.data(), buffer.size(), got)) return d.failed(second.error());
+  return true;
+}
 std::uint32_t SheetReader::headingRow() const { return impl_->heading; }
 
 bool SheetReader::rewind() {

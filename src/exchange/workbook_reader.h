@@ -48,6 +48,11 @@ class SheetReader final : public dbf::RowReader {
   bool isOpen() const;
   // The sheet row of the heading (1 in a workbook we wrote).
   std::uint32_t headingRow() const;
+  // Whether the sheet arrived as it was packed: its every byte unpacked and
+  // held against the zip's checksum, without reading the XML (a tenth of
+  // the time), and without moving the reading of the rows. 47 with the
+  // reason when not.
+  bool checkPacking();
 
   bool rewind() override;
   bool readNext(dbf::Record& row) override;

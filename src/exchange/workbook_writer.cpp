@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -116,11 +117,17 @@ bool Writer::create(const std::filesystem::path& path, const dbf::Layout& layout
     return d.fail("cannot start a sheet");
   }
   format_set_bold(bold);
+  std::map<std::string, lxw_format*> byCode;
   for (const auto& c : layout.columns) {
     // Text columns keep what is typed into them as text: a bar code with a
-    // leading zero stays one.
-    lxw_format* f = workbook_add_format(d.book);
-    format_set_num_format(f, c.type == dbf::ColumnType::Numeric ? numberFormat(c).c_str() : "@");
+    // leading zero stays one. One format object per format: the library
+    // looks a duplicate up again for every cell it is used on.
+    const std::string code = c.type == dbf::ColumnType::Numeric ? numberFormat(c) : "@";
+    lxw_format*& f = byCode[code];
+    if (!f) {
+      f = workbook_add_format(d.book);
+      format_set_num_format(f, code.c_str());
+    }
     d.formats.push_back(f);
     d.widths.push_back(c.name.size() + std::size_t(kFilterButton));
   }

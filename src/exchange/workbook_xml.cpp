@@ -93,9 +93,33 @@ QStringView XmlPart::relationshipId() const {
 }
 
 bool appendCapped(std::string& out, QStringView text, std::size_t cap) {
-  QByteArray utf8 = text.toUtf8();
-  if (out.size() + std::size_t(utf8.size()) > cap) return false;
-  out.append(utf8.constData(), std::size_t(utf8.size()));
+  // Straight from UTF-16, without a QByteArray for every text of a sheet.
+  const std::size_t start = out.size();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t c = text[i].unicode();
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1].unicode() >= 0xDC00 && text[i + 1].unicode() < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i].unicode() - 0xDC00);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+    if (out.size() > cap) {
+      out.resize(start);
+      return false;
+    }
+  }
   return true;
 }
 

@@ -30,8 +30,10 @@ class XmlPart {
 
   // Of the element just started.
   QStringView name() const { return xml_.name(); }
-  // Valid until the next token (the reader keeps the values).
+  // Valid until the next token (the reader keeps the values). An element
+  // with several attributes to look at takes them once (attributes()).
   QStringView attribute(const char* name) const { return xml_.attributes().value(QLatin1StringView(name)); }
+  QXmlStreamAttributes attributes() const { return xml_.attributes(); }
   // The relationship id of a `r:id` attribute, whatever the prefix.
   QStringView relationshipId() const;
   // Of the text just read.

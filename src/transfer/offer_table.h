@@ -37,8 +37,8 @@ class OfferTable : public rt::ForeignFile {
   // newer or not); empty when there was none.
   std::string fileChosen() const { return hadChoice_ ? path().filename().string() : std::string(); }
   // Why it cannot be imported, in the words of source_check.h, or nullopt.
-  // A workbook is read to its end: a damage anywhere in it is found before
-  // anything has changed.
+  // A workbook's sheet is unpacked whole against its checksum: a zip
+  // damaged anywhere is found before anything has changed.
   std::optional<std::string> unusable() const;
   // Its rows; valid once open.
   dbf::RowReader& rows();

@@ -66,10 +66,11 @@ std::optional<std::string> unusableWorkbook(const std::filesystem::path& path, c
   };
   if (!sheet.open(path, layout, required)) return refused(sheet.error());
   dbf::Record row(layout);
-  std::uint64_t rows = 0;
-  while (sheet.readNext(row)) ++rows;
-  if (sheet.error().code != err::EndOfFile) return refused(sheet.error());
-  if (rows == 0) return "datoteka " + name + " nima nobene vrstice";
+  if (!sheet.readNext(row)) {
+    if (sheet.error().code == err::EndOfFile) return "datoteka " + name + " nima nobene vrstice";
+    return refused(sheet.error());
+  }
+  if (!sheet.checkPacking()) return refused(sheet.error());
   return std::nullopt;
 }
 

@@ -21,8 +21,9 @@ namespace tdx::transfer {
 
 std::optional<std::string> unusableTable(const std::filesystem::path& path, const dbf::Layout& layout);
 std::optional<std::string> unusableSemicolonFile(const std::filesystem::path& path);
-// A workbook is read to its end, as the semicolon file: its zip and XML
-// can be damaged anywhere, and only the end tells.
+// A workbook's sheet is unpacked whole and held against its checksum (a zip
+// damaged anywhere shows only at its end), besides its heading and first
+// row; its XML is read once, by the import.
 std::optional<std::string> unusableWorkbook(const std::filesystem::path& path, const dbf::Layout& layout,
                                             std::span<const std::string_view> required);
 

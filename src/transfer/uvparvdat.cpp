@@ -45,9 +45,9 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
       : BatchProcedure(ctx, options), log_(ctx.folder()), table_(ctx.folder()), source_(table_) {}
 
   void begin() override {
-    // A workbook is checked whole before anything changes, the log
-    // included: unlike the table it can be damaged at its end, or lack a
-    // column that would blank a price of every offer.
+    // A workbook is checked before anything changes, the log included:
+    // unlike the table it can be damaged where only unpacking it whole
+    // tells, or lack a column that would blank a price of every offer.
     if (table_.isWorkbook())
       if (auto why = table_.unusable()) {
         ui().message(rt::Message{"Napaka", sourceRefusal(*why), rt::Icon::Stop, {rt::btn::Ok}, 0});

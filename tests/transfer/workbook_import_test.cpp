@@ -235,6 +235,23 @@ for i in range(300):
        std::string(good) + "wb.save('PARALDBF.xlsx')\nb = open('PARALDBF.xlsx', 'rb').read()\n"
                            "open('PARALDBF.xlsx', 'wb').write(b[:len(b) - 200])\n",
        "datoteka paraldbf.xlsx ni tabela PARALDBF (PARALDBF.xlsx: not a workbook (no zip archive))"},
+      {"damaged inside, found only by unpacking it whole",
+       std::string(good) + R"(wb.save('PARALDBF.xlsx')
+import zipfile
+src = zipfile.ZipFile('PARALDBF.xlsx')
+parts = [(i.filename, src.read(i.filename)) for i in src.infolist()]
+src.close()
+with zipfile.ZipFile('PARALDBF.xlsx', 'w', zipfile.ZIP_DEFLATED) as out:
+    for name, b in parts:
+        out.writestr(name, b, zipfile.ZIP_STORED if name.endswith('sheet1.xml') else zipfile.ZIP_DEFLATED)
+z = zipfile.ZipFile('PARALDBF.xlsx')
+info = z.getinfo('xl/worksheets/sheet1.xml')
+z.close()
+data = bytearray(open('PARALDBF.xlsx', 'rb').read())
+data[info.header_offset + 30 + len(info.filename) + info.compress_size - 300] ^= 1
+open('PARALDBF.xlsx', 'wb').write(data)
+)",
+       "datoteka paraldbf.xlsx ni tabela PARALDBF (PARALDBF.xlsx: part xl/worksheets/sheet1.xml is damaged (CRC))"},
       {"only its heading", "wb = openpyxl.Workbook()\nwb.active.append(['SKUP', 'POSK', 'SKLOP', 'SIFR', 'IDZDR', "
                            "'NCENA', 'POPUST', 'PDDV', 'KFAKTOR', 'SORT', 'PAKIR', 'EM'])\nwb.save('PARALDBF.xlsx')\n",
        "datoteka paraldbf.xlsx nima nobene vrstice"},
