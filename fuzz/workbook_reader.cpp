@@ -101,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reader.error().code == 0) __builtin_trap();  // a refusal always says why
     return 0;
   }
+  const bool packed = reader.checkPacking();
   dbf::Record row(dbf::kParaldbf);
   std::uint32_t last = reader.headingRow();
   while (reader.readNext(row)) {
@@ -109,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     last = reader.rowNumber();
   }
   if (reader.error().code == 0) __builtin_trap();
+  // A sheet that unpacks whole is never found damaged in its packing later.
+  if (packed && reader.error().driverText.find("damaged (") != std::string::npos) __builtin_trap();
   reader.rewind();
   return 0;
 }

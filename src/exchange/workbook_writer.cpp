@@ -32,6 +32,18 @@ std::size_t characters(std::string_view utf8) {
                                    [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+// The characters a number takes as its column shows it, counted without
+// formatting it: "-12.3456" is 8, a rate's " %" 2 more.
+std::size_t shownWidth(const Decimal& v, const dbf::Column& c) {
+  auto units = v.toUnits(c.decimals);
+  if (!units) return std::size_t(c.width);
+  std::uint64_t whole = std::uint64_t(*units < 0 ? -*units : *units);
+  for (int i = 0; i < c.decimals; ++i) whole /= 10;
+  std::size_t n = (*units < 0 ? 1 : 0) + (c.decimals ? std::size_t(c.decimals) + 1 : 0) + 1;
+  for (; whole >= 10; whole /= 10) ++n;
+  return n + (c.rate ? 2 : 0);
+}
+
 std::string numberFormat(const dbf::Column& c) {
   std::string f = "0";
   if (c.decimals > 0) f += "." + std::string(std::size_t(c.decimals), '0');
@@ -73,7 +85,7 @@ struct Writer::Impl {
         if (auto e = worksheet_write_string(sheet, r, col, utf8.c_str(), formats[k])) return failed(e, "writing a text");
       } else {
         const Decimal& v = row.number(int(k));
-        widths[k] = std::max(widths[k], v.toString(cols[k].decimals).size() + (cols[k].rate ? 2 : 0));
+        widths[k] = std::max(widths[k], shownWidth(v, cols[k]));
         if (auto e = worksheet_write_number(sheet, r, col, v.toDouble(), formats[k])) return failed(e, "writing a number");
       }
     }
