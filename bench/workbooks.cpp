@@ -6,7 +6,9 @@
 //   is the difference;
 // - uvparaladd and uvparvdat end to end reading the same 100,000 rows from
 //   "PARALDBF.DBF" and from "PARALDBF.xlsx";
-// - the rows alone: read through the table's reader and the sheet's.
+// - the rows alone: read through the table's reader and the sheet's;
+// - libxlsxwriter alone writing cells of the same kinds and sizes, the
+//   floor under the workbook step.
 //
 // Memory: the peak the process takes above what it held before, for the
 // workbook step and the sheet's reading at 25,000 and at 100,000 rows (the
@@ -16,6 +18,7 @@
 // Targets: the workbook path within 3x of the dBase path; memory bounded.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,11 +26,13 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "exchange/dbf_table.h"
 #include "exchange/table_rows.h"
 #include "exchange/workbook_reader.h"
 #include "exchange/workbook_writer.h"
+#include "records/cp1250.h"
 #include "records/layouts.h"
 #include "records/store.h"
 #include "runtime/context.h"
@@ -224,6 +229,62 @@ void BM_WorkbookOfTable(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// libxlsxwriter alone, in its constant-memory mode, writing cells of the
+// same kinds and sizes: 1,000 rows of the table, converted once, written
+// 100 times over, with one format a column and nothing else. The floor
+// under the workbook step.
+void BM_LibraryAlone(benchmark::State& state) {
+  ensureFixture();
+  struct Cell {
+    std::string text;
+    double number = 0;
+    bool isText = false;
+  };
+  std::vector<std::vector<Cell>> rows;
+  {
+    dbf::Table t;
+    if (!t.open(exportFolder() / "PARALDBF.DBF", dbf::kParaldbf, {Access::ReadOnly, Share::DenyNone})) {
+      runOnce(exportFolder(), "izparvdbf1");
+      if (!t.open(exportFolder() / "PARALDBF.DBF", dbf::kParaldbf, {Access::ReadOnly, Share::DenyNone})) std::abort();
+    }
+    dbf::Record r(dbf::kParaldbf);
+    while (rows.size() < 1000 && t.readNext(r)) {
+      std::vector<Cell> row;
+      for (std::size_t k = 0; k < dbf::kParaldbf.columns.size(); ++k) {
+        Cell c;
+        c.isText = dbf::kParaldbf.columns[k].type == dbf::ColumnType::Character;
+        if (c.isText) c.text = cp1250::toUtf8(cp1250::trimRight(r.text(int(k))));
+        else c.number = r.number(int(k)).toDouble();
+        row.push_back(c);
+      }
+      rows.push_back(row);
+    }
+  }
+  const std::string out = (base() / "library.xlsx").string();
+  for (auto _ : state) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(out.c_str(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* text = workbook_add_format(book);
+    lxw_format* number = workbook_add_format(book);
+    format_set_num_format(text, "@");
+    format_set_num_format(number, "0.0000");
+    std::vector<lxw_format*> formats;
+    for (const auto& c : rows.front()) formats.push_back(c.isText ? text : number);
+    for (int i = 0; i < kRows; ++i) {
+      const auto& row = rows[std::size_t(i) % rows.size()];
+      for (std::size_t k = 0; k < row.size(); ++k) {
+        if (!row[k].isText) worksheet_write_number(sheet, lxw_row_t(i + 1), lxw_col_t(k), row[k].number, formats[k]);
+        else if (!row[k].text.empty())
+          worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(k), row[k].text.c_str(), formats[k]);
+      }
+    }
+    if (workbook_close(book) != LXW_NO_ERROR) state.SkipWithError("libxlsxwriter failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 // The rows alone: 0 the table's reader, 1 the sheet's.
 void BM_ReadRows(benchmark::State& state) {
   ensureFixture();
@@ -255,6 +316,7 @@ void BM_ReadRows(benchmark::State& state) {
 
 BENCHMARK(BM_ExportOffersWithWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WorkbookOfTable)->Arg(kFewRows)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LibraryAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Uvparaladd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Uvparvdat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadRows)
@@ -292,6 +354,10 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %9.1f ms\n", "  of which the workbook", stepMs);
     std::printf("  %-44s %9.1f ms\n", "  the dBase part", dbase);
     std::printf("  %-44s %9.2fx   (target within 3x)\n", "export with workbook / dBase part", exportMs / dbase);
+    const double library = at("BM_LibraryAlone/iterations:3/real_time");
+    if (library > 0)
+      std::printf("  %-44s %9.1f ms: the workbook step is %.2fx the library's own\n",
+                  "libxlsxwriter alone, the same cells", library, stepMs / library);
   }
   for (const char* import : {"BM_Uvparaladd", "BM_Uvparvdat"}) {
     const double dbf = at(std::string(import) + "/0/iterations:3/real_time");
