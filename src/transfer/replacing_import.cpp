@@ -35,7 +35,7 @@ void ReplacingImport::begin() {
     return;
   }
   // The import goes on however this is closed.
-  ui().message(rt::Message{"Obvestilo", texts_.warning, rt::Icon::Stop, {rt::btn::Ok}, 0});
+  ui().message(rt::Message{"Obvestilo", warning(), rt::Icon::Stop, {rt::btn::Ok}, 0});
 
   RecordFile& offers = ctx().file(FileId::Paralela);
   if (offers.open(OpenMode::exclusive())) {

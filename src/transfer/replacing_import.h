@@ -37,6 +37,9 @@ class ReplacingImport : public rt::BatchProcedure {
   // The file the rows came from, named in the closing message when the
   // import had two to choose from ("PARALDBF.xlsx"); empty otherwise.
   virtual std::string fileRead() const { return {}; }
+  // The warning before the offers go ("Datoteka paralela.dat bo
+  // izbrisana! ..."), naming the source the import will read.
+  virtual std::string warning() const { return texts_.warning; }
   // The run as both imports share it; the import adds its source file.
   rt::BatchRunDef baseDefinition();
   ChangeLog& log() { return log_; }

@@ -40,6 +40,9 @@ class OffersReplacingImport final : public ReplacingImport {
 
   std::optional<std::string> unusableSource() override { return table_.unusable(); }
   std::string fileRead() const override { return table_.fileChosen(); }
+  std::string warning() const override {
+    return "Datoteka paralela.dat bo izbrisana! Dodani bodo zapisi iz " + table_.messageName() + "...";
+  }
 
   void row(rt::BatchRun&) override {
     const dbf::Record& row = source_.row();

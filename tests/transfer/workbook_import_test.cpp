@@ -126,6 +126,7 @@ wb.save('PARALDBF.xlsx')
   auto has = [&](const std::string& text) {
     return std::find(shown.begin(), shown.end(), text) != shown.end();
   };
+  EXPECT_TRUE(has("Obvestilo: Datoteka paralela.dat bo izbrisana! Dodani bodo zapisi iz paraldbf.xlsx..."));
   EXPECT_TRUE(has("Napaka: paraldbf.xlsx, vrstica 5: v polju NCENA je \"1.234,5678\", kar ni število. Vrstica ni uvožena."));
   EXPECT_TRUE(has("Napaka: paraldbf.xlsx, vrstica 6: v polju PDDV je formula =A2/0, ki še ni izračunana (zvezek "
                   "odprite in shranite v preglednici). Vrstica ni uvožena."));
