@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <set>
+#include <utility>
 
 #include "app/demo_tender.h"
 #include "app/procedures.h"
@@ -220,7 +222,10 @@ TEST(ReportLayout, NoTextOfTheTwoReportsIsCutOrRunsIntoAnother) {
   app::demo::DemoOptions o;
   o.items = 420;
   o.registry = 1500;
-  app::demo::writeDemoTender(app::demo::planDemoTender(o), dir.path());
+  const app::demo::DemoTender plan = app::demo::planDemoTender(o);
+  app::demo::writeDemoTender(plan, dir.path());
+  std::set<std::pair<int, int>> subgroups;
+  for (const auto& item : plan.items) subgroups.insert({item.group, item.subgroup});
   rt::HeadlessUi ui;
   std::vector<report::Document> docs;
   ui.onPreview = [&](const report::Document& d, std::string_view) { docs.push_back(d); };
@@ -229,13 +234,13 @@ TEST(ReportLayout, NoTextOfTheTwoReportsIsCutOrRunsIntoAnother) {
   session.setProgram(&program);
   app::registerAllProcedures(program);
   for (const char* report : {"rescenami", "reparalela"}) {
-    for (int subgroup : {1, 2, 3, 6, 28}) {
+    for (const auto& [group, subgroup] : subgroups) {
       docs.clear();
-      program.start(report, {{"group", "28"}, {"subgroup", std::to_string(subgroup)}});
-      ASSERT_EQ(docs.size(), 1u) << report << " " << subgroup;
+      program.start(report, {{"group", std::to_string(group)}, {"subgroup", std::to_string(subgroup)}});
+      ASSERT_EQ(docs.size(), 1u) << report << " " << group << "/" << subgroup;
       auto lines = pageFaults(docs.front());
       if (lines.size() > 20) lines.resize(20);
-      EXPECT_TRUE(lines.empty()) << report << " of subgroup " << subgroup << joined(lines);
+      EXPECT_TRUE(lines.empty()) << report << " of subgroup " << group << "/" << subgroup << joined(lines);
     }
   }
 }
