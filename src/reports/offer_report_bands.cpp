@@ -106,9 +106,10 @@ OfferReportBands::OfferReportBands() {
 
   footer.font(kSmallBold).line(0, 0, 275, 0);
   footer.text({60, 1, 0, 0}, "Končna ponudbena vrednost (brez DDV/vrednost DDV/z DDV):");
-  footer.field({168, 1, 30, 0}, "@n15`2~ €~B", Align::Right);
-  footer.field({207, 1, 30, 0}, "@n15`2~ €~B", Align::Right);
-  footer.field({245, 1, 30, 0}, "@n15`2~ €~B", Align::Right);
+  // The totals hold at least what one line holds.
+  footer.field({168, 1, 30, 0}, "@n16`2~ €~B", Align::Right);
+  footer.field({207, 1, 30, 0}, "@n16`2~ €~B", Align::Right);
+  footer.field({245, 1, 30, 0}, "@n16`2~ €~B", Align::Right);
   footer.font(kReportFont).text({204, 8, 0, 0}, "ŽIG IN PODPIS:");
 }
 

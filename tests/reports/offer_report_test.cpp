@@ -109,7 +109,7 @@ TEST_F(OfferReportTest, LineValuesOfMillionsPrintWhole) {
   };
   const Case cases[] = {
       {1101, "M1", 100000, "15", "1.500.000,00 €"},
-      {1102, "M2", 9000000, "111.1111", "999.999.900,00 €"},
+      {1102, "M2", 9000000, "110.9444", "998.499.600,00 €"},
   };
   std::vector<RecordBuffer> items, offers;
   for (const Case& c : cases) {
@@ -121,6 +121,8 @@ TEST_F(OfferReportTest, LineValuesOfMillionsPrintWhole) {
   start("rescenami");
   ASSERT_TRUE(shown);
   for (const Case& c : cases) EXPECT_EQ(rowOf(c.registryCode)[kValue], c.shown) << c.registryCode;
+  // The total with VAT holds what its lines hold.
+  EXPECT_EQ(rowOf("Končna ponudbena vrednost (brez DDV/vrednost DDV/z DDV):")[245], "999.999.600,00 €");
 }
 
 TEST_F(OfferReportTest, TotalsCountEachItemsFirstCountedOfferWithTheUncorrectedNetPrice) {
