@@ -47,8 +47,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "priced offers for a hospital's public ten
 set(CPACK_PACKAGE_DESCRIPTION "The program with which a medicine supplier prepares its priced offer for \
 a hospital's public tender: it caps net prices at the registry price, derives the discounted and \
 VAT-inclusive prices exactly to the cent, prints the priced offer specification (OBR-8), copies \
-the data for the national e-procurement portal, and exchanges offers with spreadsheets through \
-dBase tables and a semicolon-separated file.")
+the data for the national e-procurement portal, checks the bid before it is submitted, and \
+exchanges offers with spreadsheets through .xlsx workbooks, dBase tables and a semicolon-separated \
+file; a team can keep one tender on a PostgreSQL server.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -58,5 +59,5 @@ set(CPACK_STRIP_FILES ON)
 # with; Qt's own symbols are versioned, so it needs at least the Qt it was
 # built with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libstdc++6, libgcc-s1, libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libqt6printsupport6 (>= ${Qt6_VERSION}), libqt6svg6 (>= ${Qt6_VERSION}), libsqlite3-0, libsodium23, libpq5, fonts-dejavu-core, fonts-liberation2")
+    "libc6, libstdc++6, libgcc-s1, libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libqt6printsupport6 (>= ${Qt6_VERSION}), libqt6svg6 (>= ${Qt6_VERSION}), libsqlite3-0, libsodium23, libpq5, libxlsxwriter4, libminizip1, zlib1g, fonts-dejavu-core, fonts-liberation2")
 include(CPack)

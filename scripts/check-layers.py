@@ -8,7 +8,8 @@ include only itself and the folders it uses below, and its CMakeLists.txt
 may link only their libraries. So no file includes a folder above its own,
 a procedure (shell, tender, reports, transfer) includes neither a host nor
 another procedure, and the interface, the browse lists and the procedures
-include no Qt header themselves. A procedure also includes no header of a
+include no Qt header themselves (the exchange layer only Qt Core's XML
+stream reader, for workbooks). A procedure also includes no header of a
 store backend and names record files through its context's place.
 
 Usage: check-layers.py SRC_DIR    (exit status 1 and one line per breach)
@@ -40,6 +41,10 @@ USES["app"] = sorted(USES)
 # Folders whose own files include no Qt header: a procedure never touches
 # Qt, and the runtime interface and the browse lists do not need it.
 NO_QT = BASE + ["runtime", "runtime/browse"] + PROCEDURES
+# The exceptions, header by header: the exchange layer reads the XML parts
+# of workbooks with Qt Core's stream reader (and feeds it bytes), behind
+# headers of its own that carry no Qt type.
+QT_ALLOWED = {"exchange": {"QXmlStreamReader", "QByteArray"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # A procedure never learns which backend keeps the record files: it includes
@@ -84,7 +89,8 @@ def main(src):
                     includes += 1
                     bracket, target = m.groups()
                     if bracket == "<":
-                        if folder in NO_QT and re.match(r"Q[A-Za-z]*$", target.split("/")[0]):
+                        if (folder in NO_QT and re.match(r"Q[A-Za-z]*$", target.split("/")[0])
+                                and target not in QT_ALLOWED.get(folder, ())):
                             breaches.append(f"{path}:{number}: includes <{target}>: src/{folder} does not use Qt")
                         continue
                     if "/" not in target:

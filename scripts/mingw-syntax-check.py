@@ -7,9 +7,10 @@ include Qt are left to a real Windows build.
 
 Each file gets the definitions its library gets in a configured build (the
 layering checks of the libraries rest on them), read from that build's
-compile_commands.json. The SQLite, libsodium and libpq headers are the host's (they
-are the same for every platform); the rest of /usr/include is not offered,
-as it would hide what Windows lacks.
+compile_commands.json. The headers of the libraries we link (SQLite,
+libsodium, libpq, libxlsxwriter, minizip and zlib) are the host's (they are
+the same for every platform); the rest of /usr/include is not offered, as it
+would hide what Windows lacks.
 
 usage: scripts/mingw-syntax-check.py [BUILD]   (default: build)
 Needs g++-mingw-w64-x86-64-posix.
@@ -29,7 +30,8 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 CXX = os.environ.get("MINGW_CXX", "x86_64-w64-mingw32-g++-posix")
 LIBRARY_HEADERS = ["sqlite3.h", "sqlite3ext.h", "sodium.h", "sodium",
-                   "postgresql/libpq-fe.h", "postgresql/postgres_ext.h", "postgresql/pg_config_ext.h"]
+                   "postgresql/libpq-fe.h", "postgresql/postgres_ext.h", "postgresql/pg_config_ext.h",
+                   "xlsxwriter.h", "xlsxwriter", "minizip", "zlib.h", "zconf.h"]
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s*<Q', re.M)
 OUR_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
@@ -98,7 +100,8 @@ def main():
     with tempfile.TemporaryDirectory() as headers:
         for name in LIBRARY_HEADERS:
             if not Path("/usr/include", name).exists():
-                fail(f"/usr/include/{name} is missing (libsqlite3-dev, libsodium-dev, libpq-dev)", 2)
+                fail(f"/usr/include/{name} is missing (libsqlite3-dev, libsodium-dev, libpq-dev, "
+                     "libxlsxwriter-dev, libminizip-dev, zlib1g-dev)", 2)
             os.symlink(Path("/usr/include", name), Path(headers, Path(name).name))
 
         def compile_one(source):

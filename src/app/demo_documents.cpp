@@ -162,27 +162,30 @@ std::vector<Paragraph> specification(const DemoTender& t) {
 std::vector<GuideParagraph> userGuide() {
   static const std::map<std::string, std::string> what = {
       {"?PRINTSETUP", "izbira tiskalnika in njegovih nastavitev za vse izpise."},
-      {"?IZVOZPODATKIDBF", "izvoz postavk razpisa v tabelo PODATDBF.DBF in njeno kopijo PODATDBF.XLS za pregled v "
-                           "preglednici."},
+      {"?IZVOZPODATKIDBF", "izvoz postavk razpisa v tabelo PODATDBF.DBF (s kopijo PODATDBF.XLS) in v delovni zvezek "
+                           "PODATDBF.xlsx, ki se odpre v preglednici."},
       {"?UVOZCENIKDBF", "uvoz cenika iz tabele CenikDBF.dbf v postavke razpisa."},
-      {"?EXPARAL", "izvoz vseh ponudb v tabelo Paraldbf.dbf (kopije XLS ukaz ne naredi), brez cen."},
-      {"?EXPARAL1", "izvoz vseh ponudb v tabelo Paraldbf.dbf (kopije XLS ukaz ne naredi), s cenami: v stolpcu "
-                    "NCENA je neto cena pakiranja, kot je vpisana v ponudbi."},
-      {"?EXZDRAVNET", "izvoz registra zdravil v tabelo zdrndbf.dbf."},
-      {"?UVOZPARAL", "uvoz ponudb iz tabele paraldbf.dbf; obstoječe ponudbe se prej izbrišejo (ostanejo v varnostni "
-                     "kopiji paralela.bak). Če tabele ni ali je ni mogoče prebrati, se nič ne spremeni."},
-      {"?UVOZPARALU", "uvoz cen iz tabele paraldbf.dbf brez brisanja: vsaka vrstica posodobi cene ponudbe svoje "
-                      "postavke z istim zdravilom (če postavka tega zdravila nima, prvo ponudbo tega zdravila). Novih "
-                      "ponudb ta ukaz ne dodaja: vrstice brez ponudbe in zavrnjene vrstice so naštete v LOG.XLS."},
+      {"?EXPARAL", "izvoz vseh ponudb v tabelo Paraldbf.dbf in v delovni zvezek PARALDBF.xlsx (kopije XLS ukaz ne "
+                   "naredi), brez cen."},
+      {"?EXPARAL1", "izvoz vseh ponudb v tabelo Paraldbf.dbf in v delovni zvezek PARALDBF.xlsx (kopije XLS ukaz ne "
+                    "naredi), s cenami: v stolpcu NCENA je neto cena pakiranja, kot je vpisana v ponudbi."},
+      {"?EXZDRAVNET", "izvoz registra zdravil v tabelo zdrndbf.dbf in v delovni zvezek zdrndbf.xlsx."},
+      {"?UVOZPARAL", "uvoz ponudb iz delovnega zvezka PARALDBF.xlsx, če je shranjen pozneje kot tabela paraldbf.dbf, "
+                     "sicer iz tabele; obstoječe ponudbe se prej izbrišejo (ostanejo v varnostni kopiji paralela.bak). "
+                     "Če datoteke ni ali je ni mogoče prebrati, se nič ne spremeni."},
+      {"?UVOZPARALU", "uvoz cen iz delovnega zvezka PARALDBF.xlsx, če je shranjen pozneje kot tabela paraldbf.dbf, "
+                      "sicer iz tabele, brez brisanja: vsaka vrstica posodobi cene ponudbe svoje postavke z istim "
+                      "zdravilom (če postavka tega zdravila nima, prvo ponudbo tega zdravila). Novih ponudb ta ukaz ne "
+                      "dodaja: vrstice brez ponudbe in zavrnjene vrstice so naštete v LOG.xlsx."},
       {"?PREGLEDCSVPARALELA", "pregled datoteke paralela.csv (ponudbe, ločene s podpičji) pred uvozom."},
       {"?UVOZPARALELACSVZBRISANJEM", "uvoz cen iz datoteke paralela.csv; obstoječe ponudbe se prej izbrišejo. "
                                      "Cene se pišejo brez ločil tisočic, z decimalno vejico ali piko (12,5 ali "
                                      "12.5); vrstica z drugačnim zapisom števila se ne uvozi in je navedena v "
-                                     "LOG.XLS."},
+                                     "LOG.xlsx."},
       {"?PONUDNIK", "vnos naziva, naslova, pošte in davčne številke ponudnika. Ctrl+' v polju vrne vrednost, ki je bila "
                     "nazadnje potrjena z gumbom Potrdi."},
       {"?PREVERIPAKIRANJE", "preverjanje, ali se pakiranja ponudb ujemajo z registrom zdravil; neujemanja se zapišejo v "
-                            "tabelo zdrndbf.dbf."},
+                            "tabelo zdrndbf.dbf in v delovni zvezek zdrndbf.xlsx."},
       {"?KONTROLAPONUDBE", "kontrola ponudbe pred oddajo za celotno ponudbo ali eno podskupino: postavke brez "
                            "veljavne ponudbe, zdravila, ki jih ni več v registru, cene nad ceno v registru, "
                            "nedovoljene stopnje DDV in popusti, pakiranja, ki se ne ujemajo z registrom, ponudbe z "

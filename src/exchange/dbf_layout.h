@@ -20,6 +20,7 @@ struct Column {
   ColumnType type;
   int width;
   int decimals;  // 0 for character columns
+  bool rate = false;  // a rate in percent (9.5 for 9.5 %), shown so in a workbook
 };
 
 // An index file built from one column of the table: "KCRTNA.NTX" on EAN.
@@ -53,11 +54,14 @@ constexpr Column C(std::string_view name, int width) { return {name, ColumnType:
 constexpr Column N(std::string_view name, int width, int decimals) {
   return {name, ColumnType::Numeric, width, decimals};
 }
+constexpr Column Rate(std::string_view name, int width, int decimals) {
+  return {name, ColumnType::Numeric, width, decimals, true};
+}
 
 inline constexpr Column kParaldbfColumns[] = {
     N("SKUP", 2, 0),    N("POSK", 2, 0),    N("SKLOP", 3, 0),   C("SIFR", 8),      C("NAZI", 200),
     C("FAOB", 250),     C("DOBA", 8),       C("IMEZD", 100),    C("PROIZ", 30),    C("PRPAK", 150),
-    C("EAN", 13),       C("IDZDR", 6),      N("NCENA", 15, 4),  N("POPUST", 5, 2), N("PDDV", 5, 2),
+    C("EAN", 13),       C("IDZDR", 6),      N("NCENA", 15, 4),  Rate("POPUST", 5, 2), Rate("PDDV", 5, 2),
     N("BCENA", 15, 4),  N("LKOLI", 10, 0),  N("OKOLI", 10, 0),  N("SORT", 2, 0),   N("PAKIR", 10, 0),
     N("KFAKTOR", 8, 6), N("NCENA_KF", 15, 4), C("EM", 30),
 };
@@ -68,21 +72,21 @@ inline constexpr IndexDef kParaldbfIndexes[] = {
 
 inline constexpr Column kCenikdbfColumns[] = {
     N("SKUP", 2, 0),   N("POSK", 2, 0),    N("SIFR", 8, 0),   C("NAZI", 200),   C("FAOB", 250),
-    C("ENME", 3),      N("KOLI", 15, 0),   N("NCENA", 15, 4), N("DAVEK", 5, 2), N("CENA", 15, 4),
+    C("ENME", 3),      N("KOLI", 15, 0),   N("NCENA", 15, 4), Rate("DAVEK", 5, 2), N("CENA", 15, 4),
     C("DOBA", 8),      C("PROIZ", 30),     C("PARAL", 40),    C("KATAL", 12),   N("SKLOP", 3, 0),
 };
 inline constexpr IndexDef kCenikdbfIndexes[] = {{"KIDENT.NTX", "SIFR", true}};
 
 inline constexpr Column kPodatdbfColumns[] = {
     N("SKUP", 2, 0),   N("POSK", 2, 0),    N("SKLOP", 3, 0),  N("SIFR", 8, 0),  C("NAZI", 200),
-    C("FAOB", 250),    C("ENME", 30),      N("KOLI", 15, 0),  N("NCENA", 15, 4), N("DAVEK", 5, 2),
+    C("FAOB", 250),    C("ENME", 30),      N("KOLI", 15, 0),  N("NCENA", 15, 4), Rate("DAVEK", 5, 2),
     N("CENA", 15, 4),  C("DOBA", 8),       C("PROIZ", 30),    C("PARAL", 40),   C("KATAL", 12),
 };
 inline constexpr IndexDef kPodatdbfIndexes[] = {{"KSIFRA.NTX", "SIFR", true}};
 
 inline constexpr Column kLogColumns[] = {
-    C("IMEZD", 100),     C("IDZDR", 6),    N("CENAJAZMP", 15, 4), N("NCENA", 15, 4), N("POPUST", 5, 2),
-    N("PDDV", 5, 2),     C("SIFR", 8),     N("SKUP", 2, 0),       N("POSK", 2, 0),   N("SKLOP", 3, 0),
+    C("IMEZD", 100),     C("IDZDR", 6),    N("CENAJAZMP", 15, 4), N("NCENA", 15, 4), Rate("POPUST", 5, 2),
+    Rate("PDDV", 5, 2),     C("SIFR", 8),     N("SKUP", 2, 0),       N("POSK", 2, 0),   N("SKLOP", 3, 0),
 };
 
 // KOLENOTE and KOLENPAK are floating-point fields in the declaration with no

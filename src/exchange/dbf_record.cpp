@@ -73,10 +73,35 @@ void Record::setNumberFromDouble(int col, double value) {
   asRead_[std::size_t(col)].clear();
 }
 
+void Record::setProblem(int col, Problem problem, std::string_view shown) {
+  if (col < 0 || std::size_t(col) >= layout_->columns.size())
+    throw std::logic_error(std::string(layout_->label) + " has no column " + std::to_string(col));
+  for (auto& p : problems_)
+    if (p.col == col) {
+      p.problem = problem;
+      p.shown.assign(shown);
+      return;
+    }
+  problems_.push_back({col, problem, std::string(shown)});
+}
+
+Record::Problem Record::problem(int col) const {
+  for (const auto& p : problems_)
+    if (p.col == col) return p.problem;
+  return Problem::None;
+}
+
+std::string_view Record::problemText(int col) const {
+  for (const auto& p : problems_)
+    if (p.col == col) return p.shown;
+  return {};
+}
+
 void Record::clear() {
   text_.assign(text_.size(), ' ');
   for (auto& n : numbers_) n = Decimal();
   for (auto& t : asRead_) t.clear();
+  problems_.clear();
   deleted_ = false;
 }
 

@@ -11,6 +11,7 @@
 // for a column that is not in the layout, or for text of a numeric column, is
 // a programming error and throws std::logic_error.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,17 @@ class Record {
   // throws DecimalOverflow for NaN, infinities and huge values.
   void setNumberFromDouble(int col, double value);
 
+  // A field whose source held something the column cannot take as it
+  // stands: a workbook cell with an error value, a formula never
+  // calculated, a letter outside the code page, a text wider than the
+  // column. The field itself stays blank or 0; the reader of the row
+  // decides whether it needed that field. `shown` is the cell as the
+  // spreadsheet holds it (UTF-8).
+  enum class Problem : std::uint8_t { None, ErrorValue, NotCalculated, OutsideCodePage, TooLong };
+  void setProblem(int col, Problem problem, std::string_view shown);
+  Problem problem(int col) const;
+  std::string_view problemText(int col) const;
+
   bool deleted() const { return deleted_; }
   void setDeleted(bool d) { deleted_ = d; }
 
@@ -67,6 +79,12 @@ class Record {
   std::string text_;
   std::vector<Decimal> numbers_;  // per column; unused for character columns
   std::vector<std::string> asRead_;  // per column: a number's bytes as read
+  struct Unreadable {
+    int col;
+    Problem problem;
+    std::string shown;
+  };
+  std::vector<Unreadable> problems_;  // rarely more than none
   bool deleted_ = false;
 };
 

@@ -71,9 +71,9 @@ Bands::Bands() {
   totals.font(kSmallBold).line(0, 0, 275, 0);
   totals.field({2, 1, 110, 0}, "", Align::Left, Flow::Wrap);
   totals.text({113, 1, 0, 0}, "Končna vrednost (brez DDV/DDV/z DDV):");
-  totals.field({168, 1, 30, 0}, "@n15`2~ €~B", Align::Right);
-  totals.field({207, 1, 30, 0}, "@n15`2~ €~B", Align::Right);
-  totals.field({245, 1, 30, 0}, "@n15`2~ €~B", Align::Right);
+  totals.field({168, 1, 30, 0}, "@n16`2~ €~B", Align::Right);
+  totals.field({207, 1, 30, 0}, "@n16`2~ €~B", Align::Right);
+  totals.field({245, 1, 30, 0}, "@n16`2~ €~B", Align::Right);
   totals.font(kSmall).field({113, 5.5, 160, 0}, "");
 
   end.font(kBold).line(0, 0, 275, 0);

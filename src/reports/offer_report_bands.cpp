@@ -64,10 +64,10 @@ OfferReportBands::OfferReportBands() {
                         {176, "Opis"}, {266, "Z.št."}});
   header.font(kSmallBold);
   // The numbers' headings end where their columns end (below).
-  headings(header, 36, {{2, "del.šif."}, {13, "Zaščiteno ime"}, {58, "Proizvajalec"}, {104, "Pakiranje"},
-                        {155, "Najmanjša EM"}, {195.5, "Cena brez DDV", Align::Right},
-                        {207, "% pop.", Align::Right}, {218, "% DDV", Align::Right},
-                        {219, "Pakir.", Align::Centre, 9}, {248, "Cena z DDV", Align::Right},
+  headings(header, 36, {{2, "del.šif."}, {13, "Zaščiteno ime"}, {57, "Proizvajalec"}, {102, "Pakiranje"},
+                        {152, "Najmanjša EM"}, {192.5, "Cena brez DDV", Align::Right},
+                        {204, "% pop.", Align::Right}, {215, "% DDV", Align::Right},
+                        {216, "Pakir.", Align::Centre, 9}, {245, "Cena z DDV", Align::Right},
                         {268.5, "Vred. z DDV", Align::Right}, {269, "VR", Align::Centre, 6}});
 
   // Item line: a rule across the page above it; its texts just below the rule.
@@ -82,29 +82,34 @@ OfferReportBands::OfferReportBands() {
   item.font(kSmall).field({264, 0.5, 8, 0}, "@n04b");
 
   offer.font(kSmallBold);
+  // The texts wrap and the numbers cannot: the room the line value needs
+  // comes from the name, the maker and the pack description.
   offer.field({2, 0, 10, 0}, "@s6");
-  offer.field({13, 0, 44, 0}, "", Align::Left, Flow::Wrap);
-  offer.field({58, 0, 45, 0}, "", Align::Left, Flow::Wrap);
-  offer.field({104, 0, 50, 0}, "", Align::Left, Flow::Wrap);
+  offer.field({13, 0, 43, 0}, "", Align::Left, Flow::Wrap);
+  offer.field({57, 0, 44, 0}, "", Align::Left, Flow::Wrap);
+  offer.field({102, 0, 49, 0}, "", Align::Left, Flow::Wrap);
   // Each number's column as wide as the widest value of its picture
-  // (99.999,9999 €, 99,99 %, 99.999, 999.999,99 €, or the picture's "#"
-  // when a value does not fit it) with a millimetre and more between
+  // (99.999,9999 €, 99,99 %, 99.999, 999.999.999,99 €, or the picture's
+  // "#" when a value does not fit it) with a millimetre and more between
   // neighbours.
-  offer.field({155, 0, 21, 0}, "", Align::Left, Flow::Wrap);
-  offer.field({177, 0, 18.5, 0}, "@n13`4~ €~B", Align::Right);
-  offer.field({197, 0, 10, 0}, "@n_6`2~%~", Align::Right);
-  offer.field({208, 0, 10, 0}, "@n_6`2~%~", Align::Right);
-  offer.field({219, 0, 9, 0}, "@n6.b", Align::Right);
-  offer.field({228, 0, 20, 0}, "@n13`4~ €~B", Align::Right);
-  offer.field({249, 0, 19.5, 0}, "@n12`2~ €~B", Align::Right);
+  offer.field({152, 0, 21, 0}, "", Align::Left, Flow::Wrap);
+  offer.field({174, 0, 18.5, 0}, "@n13`4~ €~B", Align::Right);
+  offer.field({194, 0, 10, 0}, "@n_6`2~%~", Align::Right);
+  offer.field({205, 0, 10, 0}, "@n_6`2~%~", Align::Right);
+  offer.field({216, 0, 9, 0}, "@n6.b", Align::Right);
+  offer.field({225, 0, 20, 0}, "@n13`4~ €~B", Align::Right);
+  // A hundred thousand packs at 15 € is a line of millions: the value holds
+  // nine digits before the decimals.
+  offer.field({246, 0, 22.5, 0}, "@n16`2~ €~B", Align::Right);
   offer.field({269, 0, 5, 0}, "@n02b", Align::Right);
   offer.field({238, 6, 31, 0}, "@s20");
 
   footer.font(kSmallBold).line(0, 0, 275, 0);
   footer.text({60, 1, 0, 0}, "Končna ponudbena vrednost (brez DDV/vrednost DDV/z DDV):");
-  footer.field({168, 1, 30, 0}, "@n15`2~ €~B", Align::Right);
-  footer.field({207, 1, 30, 0}, "@n15`2~ €~B", Align::Right);
-  footer.field({245, 1, 30, 0}, "@n15`2~ €~B", Align::Right);
+  // The totals hold at least what one line holds.
+  footer.field({168, 1, 30, 0}, "@n16`2~ €~B", Align::Right);
+  footer.field({207, 1, 30, 0}, "@n16`2~ €~B", Align::Right);
+  footer.field({245, 1, 30, 0}, "@n16`2~ €~B", Align::Right);
   footer.font(kReportFont).text({204, 8, 0, 0}, "ŽIG IN PODPIS:");
 }
 

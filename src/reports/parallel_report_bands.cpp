@@ -60,8 +60,10 @@ ParallelReportBands::ParallelReportBands() {
   offer.field({23, 0, 35, 0}, "", Align::Left, Flow::Wrap);
   offer.field({59, 0, 70, 0}, "", Align::Left, Flow::Wrap);
   offer.field({131, 0, 50, 0}, "", Align::Left, Flow::Wrap);
-  offer.field({182, 0, 80, 0}, "", Align::Left, Flow::Wrap);
-  offer.field({265, 0, 9, 0}, "@n04b", Align::Right);
+  offer.field({182, 0, 76, 0}, "", Align::Left, Flow::Wrap);
+  // Item codes run to eight digits (the item header shows them so); four
+  // would print most of them as "####".
+  offer.field({259, 0, 15, 0}, "@n08b", Align::Right);
 
   groupFooter.font(kRegular).line(0, 1, 278, 1);
   groupFooter.text({170, 3, 0, 0}, "ŽIG IN PODPIS:");

@@ -1,10 +1,13 @@
 // preveripakiranje: every offer whose medicine the registry lists with
-// another number of units per pack goes to "zdrndbf.dbf", emptied first;
-// at the end the user is told how many medicines to check.
+// another number of units per pack goes to "zdrndbf.dbf", emptied first,
+// and its workbook "zdrndbf.xlsx"; at the end the user is told how many
+// medicines to check.
 
 #include <string>
 
 #include "exchange/dbf_record.h"
+#include "exchange/workbook_writer.h"
+#include "records/store_files.h"
 #include "records/layouts.h"
 #include "reports/packaging_check.h"
 #include "reports/zdrndbf_file.h"
@@ -82,6 +85,14 @@ class PackagingCheck final : public rt::BatchProcedure {
 
   void finish(rt::BatchRun& run) override {
     run.state().rowCounter = found_;
+    // The run has closed the table; the workbook is made of what it holds.
+    const auto workbook = store::resolve(ctx().folder(), "zdrndbf.xlsx");
+    err::Error e;
+    if (!xlsx::writeTableWorkbook(target_.path(), dbf::kZdrndbf, workbook, e))
+      ui().message(rt::Message{"Opozorilo",
+                               "Delovnega zvezka " + workbook.filename().string() + " ni bilo mogoče zapisati (" +
+                                   rt::runtimeErrorText(e) + ").",
+                               rt::Icon::Exclamation, {rt::btn::Ok}, 0});
     ui().message(rt::Message{"", "Preveri " + std::to_string(found_) + " zdravil!", rt::Icon::None, {rt::btn::Ok}, 0});
   }
 

@@ -17,6 +17,7 @@ class ZdrndbfFile : public rt::ForeignFile {
 
   // Appends one row; false with error().
   bool append(const dbf::Record& row);
+  const std::filesystem::path& path() const { return path_; }
 
   std::string messageName() const override { return "zdrndbf.dbf"; }
   bool isOpen() const override { return table_.isOpen(); }

@@ -7,6 +7,7 @@
 #include "runtime/error_text.h"
 #include "runtime/ui.h"
 #include "transfer/exchange_names.h"
+#include "transfer/export_steps.h"
 #include "transfer/paraldbf_columns.h"
 #include "transfer/staged_files.h"
 
@@ -89,14 +90,15 @@ bool ChangeLog::append(rt::Context& ctx) {
   return false;
 }
 
-void ChangeLog::complete(rt::Context& ctx) {
+std::filesystem::path ChangeLog::complete(rt::Context& ctx) {
   if (file_.isOpen()) file_.close();
   if (!file_.putInPlace()) ctx.ui().stopBox(rt::runtimeErrorText(file_.error()));
-  copyForSpreadsheet(ctx.folder());
+  return copyForSpreadsheet(ctx);
 }
 
-void ChangeLog::copyForSpreadsheet(const std::filesystem::path& folder) {
-  copyWhole(file_.path(), exchangePath(folder, kLogCopyName));
+std::filesystem::path ChangeLog::copyForSpreadsheet(rt::Context& ctx) {
+  copyWhole(file_.path(), exchangePath(ctx.folder(), kLogCopyName));
+  return writeWorkbookOf(ctx, file_.path(), dbf::kLog);
 }
 
 }  // namespace tdx::transfer

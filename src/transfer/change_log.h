@@ -3,7 +3,7 @@
 // import with its heading row, then one row per row or line read, filled
 // when that offer's net price was lowered to the registry price, telling
 // why when the row was not imported, and blank otherwise; at the end copied
-// to "LOG.XLS" for the spreadsheet.
+// to "LOG.XLS" and made into the workbook "LOG.xlsx" for the spreadsheet.
 
 #include <cstdint>
 #include <filesystem>
@@ -49,19 +49,20 @@ class ChangeLog {
 
   // The new log in place of the previous one (written whole, like the
   // exports' tables: a killed import leaves the previous log), then its
-  // spreadsheet copy. A log that was not recreated is only copied.
-  void complete(rt::Context& ctx);
+  // spreadsheet copies. A log that was not recreated is only copied. The
+  // workbook's path is returned.
+  std::filesystem::path complete(rt::Context& ctx);
   // "LOG.XLS", replacing an earlier copy whole; a copy that fails is not
-  // told (a spreadsheet may hold the old one open).
-  void copyForSpreadsheet(const std::filesystem::path& folder);
+  // told (a spreadsheet may hold the old one open). Then the workbook
+  // "LOG.xlsx", whose failure is told; its path is returned.
+  std::filesystem::path copyForSpreadsheet(rt::Context& ctx);
 
  private:
   DbfFile file_;
   dbf::Record record_;
 };
 
-// The spreadsheet copy and the name it is opened by.
+// The copy under the spreadsheet's old extension.
 inline constexpr const char* kLogCopyName = "LOG.XLS";
-inline constexpr const char* kLogDocumentName = "log.xls";
 
 }  // namespace tdx::transfer

@@ -17,4 +17,9 @@ std::filesystem::path exchangePath(const std::filesystem::path& folder, std::str
   return exact;
 }
 
+std::string workbookName(const dbf::Layout& layout) {
+  std::string_view name = layout.fileName;
+  return std::string(name.substr(0, name.rfind('.'))) + ".xlsx";
+}
+
 }  // namespace tdx::transfer

@@ -5,12 +5,19 @@
 // the name as written.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+
+#include "exchange/dbf_layout.h"
 
 namespace tdx::transfer {
 
 // The existing file of `folder` whose name matches `name` in any case (the
 // exact name first), else `folder / name`.
 std::filesystem::path exchangePath(const std::filesystem::path& folder, std::string_view name);
+
+// The workbook of a table, named as the table with ".xlsx": "PARALDBF.xlsx",
+// "zdrndbf.xlsx".
+std::string workbookName(const dbf::Layout& layout);
 
 }  // namespace tdx::transfer

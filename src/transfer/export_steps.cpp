@@ -3,9 +3,12 @@
 #include <string>
 
 #include "exchange/exchange_error.h"
+#include "exchange/workbook_writer.h"
 #include "runtime/context.h"
 #include "runtime/error_text.h"
 #include "runtime/ui.h"
+#include "transfer/exchange_names.h"
+#include "transfer/staged_files.h"
 
 namespace tdx::transfer {
 
@@ -35,6 +38,39 @@ bool failureOfTheFile(const err::Error& e) {
     default:
       return true;
   }
+}
+
+namespace {
+
+// Written whole beside the table: under a staged name, synced, then renamed,
+// so that a killed run leaves the previous workbook and no half of a new one.
+err::Error writeWorkbookWhole(const std::filesystem::path& table, const dbf::Layout& layout,
+                              const std::filesystem::path& workbook) {
+  StagedFiles files(workbook.parent_path());
+  if (auto e = files.begin()) return e;
+  const auto staged = files.stage(workbook);
+  err::Error e;
+  if (!xlsx::writeTableWorkbook(table, layout, staged, e)) {
+    // The staged name means nothing to the user.
+    const std::string stagedName = staged.filename().string(), real = workbook.filename().string();
+    for (auto at = e.driverText.find(stagedName); at != std::string::npos;
+         at = e.driverText.find(stagedName, at + real.size()))
+      e.driverText.replace(at, stagedName.size(), real);
+    return e;
+  }
+  return files.putInPlace();
+}
+
+}  // namespace
+
+std::filesystem::path writeWorkbookOf(rt::Context& ctx, const std::filesystem::path& table, const dbf::Layout& layout) {
+  const auto workbook = exchangePath(table.parent_path(), workbookName(layout));
+  if (auto e = writeWorkbookWhole(table, layout, workbook))
+    ctx.ui().message(rt::Message{"Opozorilo",
+                                 "Delovnega zvezka " + workbook.filename().string() + " ni bilo mogoče zapisati (" +
+                                     rt::runtimeErrorText(e) + ").",
+                                 rt::Icon::Exclamation, {rt::btn::Ok}, 0});
+  return workbook;
 }
 
 err::Error doesNotFit(std::string_view table, std::string_view column, std::string_view value, int width) {

@@ -2,8 +2,10 @@
 // Steps the exports share: telling a failed row, and the summary.
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
+#include "exchange/dbf_layout.h"
 #include "records/errors.h"
 
 namespace tdx::rt { class Context; }
@@ -28,6 +30,11 @@ void reportExportStopped(rt::Context& ctx, std::string_view table, std::int64_t 
 // better, and the run stops instead of telling the same failure for every
 // row.
 bool failureOfTheFile(const err::Error& e);
+
+// The workbook beside a finished table ("PARALDBF.xlsx" of "PARALDBF.DBF"),
+// with the same rows. A failure is told ("Opozorilo", exclamation, OK): the
+// table itself is complete. The workbook's path either way.
+std::filesystem::path writeWorkbookOf(rt::Context& ctx, const std::filesystem::path& table, const dbf::Layout& layout);
 
 // A refusal of a value before it reaches the table, worded as the table's
 // own refusals ("PARALDBF.SIFR: 123456789 does not fit C(8)").

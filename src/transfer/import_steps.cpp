@@ -24,7 +24,7 @@ bool lastOfBatch(const rt::BatchRun& run) {
 void reportRowsLeftOut(rt::Context& ctx, std::int64_t rows) {
   if (rows == 0) return;
   ctx.ui().message(rt::Message{"Opozorilo",
-                               "Neuvoženih vrstic: " + std::to_string(rows) + ". Razlogi so zapisani v LOG.XLS.",
+                               "Neuvoženih vrstic: " + std::to_string(rows) + ". Razlogi so zapisani v LOG.xlsx.",
                                rt::Icon::Exclamation, {rt::btn::Ok}, 0});
 }
 
@@ -36,12 +36,28 @@ void tellRowLeftOut(rt::Context& ctx, std::string_view file, std::uint64_t line,
 }
 
 std::string notANumber(const BadNumber& bad) {
-  return "v polju " + bad.field + " je \"" + bad.text + "\", kar ni število";
+  using Problem = dbf::Record::Problem;
+  const std::string field = "v polju " + bad.field + " ";
+  switch (bad.problem) {
+    case Problem::ErrorValue:
+      return field + "je napaka " + bad.text;
+    case Problem::NotCalculated:
+      return field + "je formula " + bad.text +
+             ", ki še ni izračunana (zvezek odprite in shranite v preglednici)";
+    case Problem::OutsideCodePage:
+      return field + "je \"" + bad.text + "\" z znakom, ki ga ni v kodni tabeli Windows-1250";
+    case Problem::TooLong:
+      return field + "je \"" + bad.text + "\", daljše od polja";
+    case Problem::None:
+      break;
+  }
+  return field + "je \"" + bad.text + "\", kar ni število";
 }
 
-void reportImportCount(rt::Context& ctx, std::string_view lead, std::int64_t rows) {
-  ctx.ui().message(rt::Message{"Obvestilo", std::string(lead) + pic::format("@n10", Decimal(rows)) + " zapisov!",
-                               rt::Icon::Information, {rt::btn::Ok}, 0});
+void reportImportCount(rt::Context& ctx, std::string_view lead, std::int64_t rows, std::string_view fileRead) {
+  std::string text = std::string(lead) + pic::format("@n10", Decimal(rows)) + " zapisov!";
+  if (!fileRead.empty()) text += " Prebrano iz " + std::string(fileRead) + ".";
+  ctx.ui().message(rt::Message{"Obvestilo", text, rt::Icon::Information, {rt::btn::Ok}, 0});
 }
 
 }  // namespace tdx::transfer

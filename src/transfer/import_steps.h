@@ -34,11 +34,13 @@ const Zdravnet* findMedicine(rt::Context& ctx, MedicineIndex& registry, std::str
 bool lastOfBatch(const rt::BatchRun& run);
 
 // "Dodanih:      1.234 zapisov!": the count right-aligned in 10 with full
-// stops between thousands, caption "Obvestilo", information icon, OK.
-void reportImportCount(rt::Context& ctx, std::string_view lead, std::int64_t rows);
+// stops between thousands, caption "Obvestilo", information icon, OK. With
+// the file read when the import had two to choose from: "... zapisov!
+// Prebrano iz PARALDBF.xlsx."
+void reportImportCount(rt::Context& ctx, std::string_view lead, std::int64_t rows, std::string_view fileRead = {});
 
 // After the count, when rows were left out: "Neuvoženih vrstic: 3. Razlogi
-// so zapisani v LOG.XLS.", caption "Opozorilo", exclamation icon, OK. The
+// so zapisani v LOG.xlsx.", caption "Opozorilo", exclamation icon, OK. The
 // count alone would not say that some rows never arrived.
 void reportRowsLeftOut(rt::Context& ctx, std::int64_t rows);
 
@@ -47,7 +49,8 @@ void reportRowsLeftOut(rt::Context& ctx, std::int64_t rows);
 void tellRowLeftOut(rt::Context& ctx, std::string_view file, std::uint64_t line, std::string_view why);
 
 // The reason of a field that is not one number: "v polju NCENA je
-// "1.234,5678", kar ni število".
+// "1.234,5678", kar ni število"; or of one a workbook cell could not fill:
+// "v polju PDDV je napaka #DIV/0!".
 std::string notANumber(const BadNumber& bad);
 
 }  // namespace tdx::transfer

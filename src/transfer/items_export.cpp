@@ -1,6 +1,6 @@
 // izdatvdbf: the tender items into "PODATDBF.DBF" in group, subgroup, lot
-// and code order, its index, the spreadsheet copy "PODATDBF.XLS", and that
-// copy opened with its program.
+// and code order, its index, the copy "PODATDBF.XLS", the workbook
+// "PODATDBF.xlsx", and the workbook opened with its program.
 
 #include <string>
 
@@ -32,9 +32,8 @@ struct PodatdbfColumns {
   static int col(const dbf::Layout& l, std::string_view name) { return *l.find(name); }
 };
 
-// The spreadsheet copy, and the name it is opened by.
+// The copy under the spreadsheet's old extension.
 constexpr const char* kCopyName = "PODATDBF.XLS";
-constexpr const char* kDocumentName = "podatdbf.xls";
 
 class ItemsExport final : public rt::BatchProcedure {
  public:
@@ -111,7 +110,9 @@ class ItemsExport final : public rt::BatchProcedure {
     // A copy that cannot replace the one a spreadsheet holds open is not
     // told: the document opened below is then that earlier copy.
     copyWhole(target_.path(), exchangePath(ctx().folder(), kCopyName));
-    rt::openDocument(ctx(), exchangePath(ctx().folder(), kDocumentName).filename().string());
+    // The spreadsheet gets a real workbook, not the table under another
+    // extension, which it would open with a warning and wrong letters.
+    rt::openDocument(ctx(), writeWorkbookOf(ctx(), target_.path(), dbf::kPodatdbf).filename().string());
   }
 
   DbfFile target_;

@@ -84,6 +84,11 @@ std::optional<BadNumber> badNumber(std::string_view text, const char* field) {
 
 std::optional<BadNumber> badNumberInRow(const dbf::Record& row) {
   const ParaldbfColumns& col = paraldbfColumns();
+  for (int c : {col.skup, col.posk, col.sklop, col.sifr, col.doba, col.imezd, col.proiz, col.prpak, col.ean, col.idzdr,
+                col.em, col.ncena, col.popust, col.pddv, col.kfaktor, col.sort, col.pakir})
+    if (auto problem = row.problem(c); problem != dbf::Record::Problem::None)
+      return BadNumber{std::string(row.layout().columns[std::size_t(c)].name), std::string(row.problemText(c)),
+                       problem};
   const std::pair<int, const char*> numbers[] = {
       {col.skup, "SKUP"},     {col.posk, "POSK"},     {col.sklop, "SKLOP"},     {col.ncena, "NCENA"},
       {col.popust, "POPUST"}, {col.pddv, "PDDV"},     {col.kfaktor, "KFAKTOR"}, {col.sort, "SORT"},

@@ -22,9 +22,13 @@ namespace tdx::transfer {
 // number ("1.234,5678", "12,5 EUR", a heading's "NCENA"): the row is not
 // imported, rather than stored as the part of it that reads as a number.
 // Only the fields the imports read are looked at; a blank one reads as 0.
+// A field a workbook cell could not fill at all (an error value, a formula
+// never calculated, a letter outside the code page, a text too wide) is
+// refused the same way, with that reason.
 struct BadNumber {
   std::string field;  // "NCENA"
   std::string text;   // as written, without the blanks around it (UTF-8)
+  dbf::Record::Problem problem = dbf::Record::Problem::None;
 };
 std::optional<BadNumber> badNumberInRow(const dbf::Record& row);
 std::optional<BadNumber> badNumberInLine(const std::vector<std::string>& fields);

@@ -3,7 +3,8 @@
 // once at the end over whatever rows were written, and the table and its
 // indexes replace the previous ones together. An export that stops on a
 // failure (an offer that cannot be read, a table that cannot be written)
-// leaves the previous ones as they were.
+// leaves the previous ones as they were. The workbook "PARALDBF.xlsx" is
+// then made of the finished table.
 
 #include <string>
 
@@ -143,6 +144,7 @@ class OffersExport final : public rt::BatchProcedure {
       target_.discard();
       return reportExportStopped(ctx(), target_.messageName(), run.state().rowCounter);
     }
+    writeWorkbookOf(ctx(), target_.path(), dbf::kParaldbf);
     reportRowsAdded(ctx(), run.state().rowCounter);
   }
 

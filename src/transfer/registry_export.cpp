@@ -1,6 +1,6 @@
 // izzdrnetvdbf: the registry of medicines into "zdrndbf.dbf", a plain table
 // without indexes, in the order of the registry identifier, written whole
-// or not at all.
+// or not at all, and its workbook "zdrndbf.xlsx".
 
 #include "exchange/dbf_record.h"
 #include "records/layouts.h"
@@ -90,6 +90,7 @@ class RegistryExport final : public rt::BatchProcedure {
       target_.discard();
       return reportExportStopped(ctx(), target_.messageName(), run.state().rowCounter);
     }
+    writeWorkbookOf(ctx(), target_.path(), dbf::kZdrndbf);
     reportRowsAdded(ctx(), run.state().rowCounter);
   }
 

@@ -38,7 +38,7 @@ void ReplacingImport::begin() {
     return;
   }
   // The import goes on however this is closed.
-  ui().message(rt::Message{"Obvestilo", texts_.warning, rt::Icon::Stop, {rt::btn::Ok}, 0});
+  ui().message(rt::Message{"Obvestilo", warning(), rt::Icon::Stop, {rt::btn::Ok}, 0});
 
   // Held exclusively from here to the moment the new file is in its place,
   // so that nobody (another window, another program) can change the offers
@@ -130,10 +130,10 @@ void ReplacingImport::finish(rt::BatchRun& run) {
 }
 
 void ReplacingImport::closingSteps(std::int64_t rows) {
-  reportImportCount(ctx(), "Dodanih: ", rows);
+  reportImportCount(ctx(), "Dodanih: ", rows, fileRead());
   reportRowsLeftOut(ctx(), leftOut_);
-  log_.complete(ctx());
-  if (texts_.opensLogCopy) rt::openDocument(ctx(), exchangePath(ctx().folder(), kLogDocumentName).filename().string());
+  const auto workbook = log_.complete(ctx());
+  if (texts_.opensLogCopy) rt::openDocument(ctx(), workbook.filename().string());
 }
 
 }  // namespace tdx::transfer

@@ -26,7 +26,7 @@ class ReplacingImport : public rt::BatchProcedure {
   struct Texts {
     std::string name;            // "uvparaladd": the window position
     std::string warning;         // "Datoteka paralela.dat bo izbrisana! ..."
-    bool opensLogCopy = false;   // opens "log.xls" at the end
+    bool opensLogCopy = false;   // opens the log's workbook at the end
   };
 
   ReplacingImport(rt::Context& ctx, const rt::Options& options, Texts texts);
@@ -36,6 +36,12 @@ class ReplacingImport : public rt::BatchProcedure {
  protected:
   // Why the source cannot be imported (see source_check.h), or nullopt.
   virtual std::optional<std::string> unusableSource() = 0;
+  // The file the rows came from, named in the closing message when the
+  // import had two to choose from ("PARALDBF.xlsx"); empty otherwise.
+  virtual std::string fileRead() const { return {}; }
+  // The warning before the offers go ("Datoteka paralela.dat bo
+  // izbrisana! ..."), naming the source the import will read.
+  virtual std::string warning() const { return texts_.warning; }
   // The run as both imports share it; the import adds its source file.
   rt::BatchRunDef baseDefinition();
   ChangeLog& log() { return log_; }

@@ -5,6 +5,7 @@
 
 #include "exchange/csv_reader.h"
 #include "exchange/dbf_table.h"
+#include "exchange/workbook_reader.h"
 #include "records/cp1250.h"
 #include "runtime/error_text.h"
 
@@ -51,6 +52,25 @@ std::optional<std::string> unusableSemicolonFile(const std::filesystem::path& pa
   while (reader.readNext(fields)) ++lines;
   if (reader.error().code != err::EndOfFile) return cannotOpen(name, reader.error());
   if (lines == 0) return "datoteka " + name + " nima nobene vrstice";
+  return std::nullopt;
+}
+
+std::optional<std::string> unusableWorkbook(const std::filesystem::path& path, const dbf::Layout& layout,
+                                            std::span<const std::string_view> required) {
+  const std::string name = shownName(path);
+  xlsx::SheetReader sheet;
+  auto refused = [&](const err::Error& e) -> std::string {
+    if (e.code == err::InvalidFile)
+      return "datoteka " + name + " ni tabela " + std::string(layout.label) + " (" + e.driverText + ")";
+    return cannotOpen(name, e);
+  };
+  if (!sheet.open(path, layout, required)) return refused(sheet.error());
+  dbf::Record row(layout);
+  if (!sheet.readNext(row)) {
+    if (sheet.error().code == err::EndOfFile) return "datoteka " + name + " nima nobene vrstice";
+    return refused(sheet.error());
+  }
+  if (!sheet.checkPacking()) return refused(sheet.error());
   return std::nullopt;
 }
 

@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "exchange/dbf_layout.h"
 
@@ -19,6 +21,11 @@ namespace tdx::transfer {
 
 std::optional<std::string> unusableTable(const std::filesystem::path& path, const dbf::Layout& layout);
 std::optional<std::string> unusableSemicolonFile(const std::filesystem::path& path);
+// A workbook's sheet is unpacked whole and held against its checksum (a zip
+// damaged anywhere shows only at its end), besides its heading and first
+// row; its XML is read once, by the import.
+std::optional<std::string> unusableWorkbook(const std::filesystem::path& path, const dbf::Layout& layout,
+                                            std::span<const std::string_view> required);
 
 // "Uvoz ni mogoč: <why>. Ponudbe so ostale nespremenjene."
 std::string sourceRefusal(const std::string& why);

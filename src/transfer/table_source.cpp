@@ -4,7 +4,7 @@
 
 namespace tdx::transfer {
 
-std::int64_t TableSource::total() { return file_->isOpen() ? std::int64_t(file_->table().fileSize()) : 0; }
+std::int64_t TableSource::total() { return file_->isOpen() ? std::int64_t(file_->rows().totalBytes()) : 0; }
 
 bool TableSource::open() {
   error_.clear();
@@ -12,23 +12,26 @@ bool TableSource::open() {
     error_ = exchangeFailure(err::FileNotOpen, file_->messageName() + " is not open");
     return false;
   }
-  file_->table().rewind();
-  lastRecno_ = 0;
+  if (!file_->rows().rewind()) {
+    error_ = file_->rows().error();
+    return false;
+  }
+  lastRow_ = 0;
+  lastBytes_ = 0;
   return true;
 }
 
 bool TableSource::next(std::int64_t& progress) {
   error_.clear();
-  dbf::Table& t = file_->table();
-  if (!t.readNext(row_)) {
-    error_ = t.error();
+  dbf::RowReader& rows = file_->rows();
+  if (!rows.readNext(row_)) {
+    error_ = rows.error();
     return false;
   }
-  // Rows marked deleted are skipped but were read all the same: they count
-  // towards the bytes processed, so the bar still reaches the end.
-  const std::uint32_t recno = t.recordNumber();
-  progress = std::int64_t(recno - lastRecno_) * std::int64_t(t.recordLength());
-  lastRecno_ = recno;
+  lastRow_ = rows.rowNumber();
+  const std::uint64_t bytes = rows.bytesRead();
+  progress = std::int64_t(bytes - lastBytes_);
+  lastBytes_ = bytes;
   return true;
 }
 

@@ -1,5 +1,6 @@
-// uvparaladd: every offer replaced by the rows of "PARALDBF.DBF", each
-// capped at the registry price, each lowered price in the change log.
+// uvparaladd: every offer replaced by the rows of "PARALDBF.DBF" (or of the
+// newer workbook "PARALDBF.xlsx", see offer_table.h), each capped at the
+// registry price, each lowered price in the change log.
 
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "transfer/import_steps.h"
 #include "transfer/imports.h"
 #include "transfer/offer_rows.h"
+#include "transfer/offer_table.h"
 #include "transfer/paraldbf_columns.h"
 #include "transfer/replacing_import.h"
 #include "transfer/source_check.h"
@@ -24,7 +26,7 @@ class OffersReplacingImport final : public ReplacingImport {
   OffersReplacingImport(rt::Context& ctx, const rt::Options& options)
       : ReplacingImport(ctx, options,
                         {"uvparaladd", "Datoteka paralela.dat bo izbrisana! Dodani bodo zapisi iz paraldbf.dbf...", true}),
-        table_(ctx.folder(), dbf::kParaldbf),
+        table_(ctx.folder()),
         source_(table_) {}
 
  private:
@@ -36,7 +38,11 @@ class OffersReplacingImport final : public ReplacingImport {
 
   rt::BatchSource& source() override { return source_; }
 
-  std::optional<std::string> unusableSource() override { return unusableTable(table_.path(), dbf::kParaldbf); }
+  std::optional<std::string> unusableSource() override { return table_.unusable(); }
+  std::string fileRead() const override { return table_.fileChosen(); }
+  std::string warning() const override {
+    return "Datoteka paralela.dat bo izbrisana! Dodani bodo zapisi iz " + table_.messageName() + "...";
+  }
 
   void row(rt::BatchRun&) override {
     const dbf::Record& row = source_.row();
@@ -64,7 +70,7 @@ class OffersReplacingImport final : public ReplacingImport {
     log().append(ctx());
   }
 
-  DbfFile table_;
+  OfferTable table_;
   TableSource source_;
 };
 

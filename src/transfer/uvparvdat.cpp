@@ -1,5 +1,6 @@
 // uvparvdat: the prices of existing offers updated from the rows of
-// "PARALDBF.DBF", each row matched to its item's offer of its medicine
+// "PARALDBF.DBF" (or of the newer workbook "PARALDBF.xlsx", see
+// offer_table.h), each row matched to its item's offer of its medicine
 // (see offer_of_row.h), capped at the registry price, each lowered price in
 // the change log. The count is of the offers changed; the rows that changed
 // nothing for want of an offer, or were refused, are told in the log.
@@ -23,6 +24,8 @@
 #include "transfer/imports.h"
 #include "transfer/offer_of_row.h"
 #include "transfer/offer_rows.h"
+#include "transfer/offer_table.h"
+#include "transfer/source_check.h"
 #include "transfer/paraldbf_columns.h"
 #include "transfer/table_source.h"
 
@@ -39,9 +42,18 @@ bool allowedVat(const Decimal& rate) {
 class OffersUpdatingImport final : public rt::BatchProcedure {
  public:
   OffersUpdatingImport(rt::Context& ctx, const rt::Options& options)
-      : BatchProcedure(ctx, options), log_(ctx.folder()), table_(ctx.folder(), dbf::kParaldbf), source_(table_) {}
+      : BatchProcedure(ctx, options), log_(ctx.folder()), table_(ctx.folder()), source_(table_) {}
 
   void begin() override {
+    // A workbook is checked before anything changes, the log included:
+    // unlike the table it can be damaged where only unpacking it whole
+    // tells, or lack a column that would blank a price of every offer.
+    if (table_.isWorkbook())
+      if (auto why = table_.unusable()) {
+        ui().message(rt::Message{"Napaka", sourceRefusal(*why), rt::Icon::Stop, {rt::btn::Ok}, 0});
+        end();
+        return;
+      }
     // Exclusively when nobody else has the offers open; otherwise the run
     // opens them shared and the offers may be edited meanwhile.
     RecordFile& offers = ctx().file(FileId::Paralela);
@@ -173,21 +185,20 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
     }
     const auto rows = std::int64_t(changed_.size());
     run.state().rowCounter = rows;
-    reportImportCount(ctx(), "Spremenjenih: ", rows);
+    reportImportCount(ctx(), "Spremenjenih: ", rows, table_.fileChosen());
     if (run.state().failed)
       ui().message(rt::Message{"Napaka",
                                "Uvoz se je ustavil ob napaki; spremenjenih ponudb do tedaj: " + std::to_string(rows) +
                                    ".",
                                rt::Icon::Stop, {rt::btn::Ok}, 0});
     reportRowsLeftOut(ctx(), leftOut_);
-    log_.complete(ctx());
-    rt::openDocument(ctx(), exchangePath(ctx().folder(), kLogDocumentName).filename().string());
+    rt::openDocument(ctx(), log_.complete(ctx()).filename().string());
   }
 
   ChangeLog log_;
   MedicineIndex registry_;
   OfferOfRow offerOfRow_;
-  DbfFile table_;
+  OfferTable table_;
   TableSource source_;
   RecordBuffer asRead_{FileId::Paralela};
   CommitPacer pacer_;

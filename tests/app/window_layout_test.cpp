@@ -2,8 +2,9 @@
 // the smallest screen the program is laid out for (the tests' 1366 x 768),
 // read as a whole: nothing outside its window or over another control, no
 // text cut, every list column in view and wide enough for the widest value
-// of its picture. And the two reports' pages: no text clipped by its box,
-// no two texts of a line running into each other.
+// of its picture. And the two reports' pages, on the demo's values and on
+// the widest value of every column: no text clipped by its box, no number
+// too wide for its picture, no two texts of a line running into each other.
 //
 // With TENDRIX_SCREENSHOTS set to a folder, each window is kept there as a
 // PNG (scripts/screenshots.sh).
@@ -18,13 +19,18 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <set>
+#include <utility>
 
 #include "app/demo_tender.h"
 #include "app/procedures.h"
+#include "reports/offer_report_bands.h"
+#include "reports/parallel_report_bands.h"
 #include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
 #include "runtime/qt/qt_list_control.h"
 #include "runtime/qt/qt_test_helpers.h"
+#include "runtime/report/report_engine.h"
 #include "runtime/report/report_page.h"
 #include "support/layout_check.h"
 #include "support/qt_program.h"
@@ -216,7 +222,10 @@ TEST(ReportLayout, NoTextOfTheTwoReportsIsCutOrRunsIntoAnother) {
   app::demo::DemoOptions o;
   o.items = 420;
   o.registry = 1500;
-  app::demo::writeDemoTender(app::demo::planDemoTender(o), dir.path());
+  const app::demo::DemoTender plan = app::demo::planDemoTender(o);
+  app::demo::writeDemoTender(plan, dir.path());
+  std::set<std::pair<int, int>> subgroups;
+  for (const auto& item : plan.items) subgroups.insert({item.group, item.subgroup});
   rt::HeadlessUi ui;
   std::vector<report::Document> docs;
   ui.onPreview = [&](const report::Document& d, std::string_view) { docs.push_back(d); };
@@ -225,14 +234,40 @@ TEST(ReportLayout, NoTextOfTheTwoReportsIsCutOrRunsIntoAnother) {
   session.setProgram(&program);
   app::registerAllProcedures(program);
   for (const char* report : {"rescenami", "reparalela"}) {
-    for (int subgroup : {1, 2, 3, 6, 28}) {
+    for (const auto& [group, subgroup] : subgroups) {
       docs.clear();
-      program.start(report, {{"group", "28"}, {"subgroup", std::to_string(subgroup)}});
-      ASSERT_EQ(docs.size(), 1u) << report << " " << subgroup;
+      program.start(report, {{"group", std::to_string(group)}, {"subgroup", std::to_string(subgroup)}});
+      ASSERT_EQ(docs.size(), 1u) << report << " " << group << "/" << subgroup;
       auto lines = pageFaults(docs.front());
       if (lines.size() > 20) lines.resize(20);
-      EXPECT_TRUE(lines.empty()) << report << " of subgroup " << subgroup << joined(lines);
+      EXPECT_TRUE(lines.empty()) << report << " of subgroup " << group << "/" << subgroup << joined(lines);
     }
+  }
+}
+
+// Every band of the two reports with the widest value of each column: a
+// tender's largest line value or quantity prints whole, beside its
+// neighbours, under the same headings as the demo's values.
+TEST(ReportLayout, EveryColumnOfTheTwoReportsHoldsItsWidestValue) {
+  const auto& offer = reports::offerReportBands();
+  const auto& parallel = reports::parallelReportBands();
+  struct Case {
+    const char* report;
+    report::PageLayout layout;
+    const report::Band* header;
+    std::vector<const report::Band*> body;
+  };
+  const Case cases[] = {
+      {"rescenami", reports::offerReportLayout(), &offer.header, {&offer.item, &offer.offer, &offer.footer}},
+      {"reparalela", reports::parallelReportLayout(), &parallel.header,
+       {&parallel.item, &parallel.offer, &parallel.itemFooter, &parallel.groupFooter}},
+  };
+  for (const Case& c : cases) {
+    report::Report r(c.report, c.layout);
+    r.setPageHeader(*c.header, widestValues(*c.header));
+    for (const report::Band* band : c.body) r.print(*band, widestValues(*band));
+    auto lines = pageFaults(r.take());
+    EXPECT_TRUE(lines.empty()) << c.report << joined(lines);
   }
 }
 

@@ -13,7 +13,7 @@ namespace tdx::reports::test {
 namespace {
 
 // Columns of the offer line (millimetres from the band's edge).
-constexpr int kRegistryCode = 2, kNetPrice = 177, kGrossPrice = 228, kValue = 249, kOrder = 269, kWithdrawn = 238;
+constexpr int kRegistryCode = 2, kNetPrice = 174, kGrossPrice = 225, kValue = 246, kOrder = 269, kWithdrawn = 238;
 // Columns of the item line.
 constexpr int kItemName = 2, kCode = 105, kFirstPrice = 264;
 
@@ -95,6 +95,34 @@ TEST_F(OfferReportTest, ItemAndOfferLinesFollowThePriceRules) {
 
   EXPECT_EQ(count("F1"), 0);
   EXPECT_EQ(count("Fluorouracil 50 mg/ml"), 0);
+}
+
+// A hundred thousand packs at 15 € is an ordinary line of a hospital's
+// tender; the value prints whole up to nine digits before the decimals.
+TEST_F(OfferReportTest, LineValuesOfMillionsPrintWhole) {
+  struct Case {
+    std::int32_t code;
+    const char* registryCode;
+    std::int64_t quantity;
+    const char* grossPrice;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {1101, "M1", 100000, "15", "1.500.000,00 €"},
+      {1102, "M2", 9000000, "110.9444", "998.499.600,00 €"},
+  };
+  std::vector<RecordBuffer> items, offers;
+  for (const Case& c : cases) {
+    items.push_back(item(28, 1, 1, c.code, "Infuzija", [&](Podatki& p) { p.koli = Decimal(c.quantity); }));
+    offers.push_back(offer(28, 1, 1, c.code, c.registryCode, c.grossPrice));
+  }
+  store(FileId::Podatki, items);
+  store(FileId::Paralela, offers);
+  start("rescenami");
+  ASSERT_TRUE(shown);
+  for (const Case& c : cases) EXPECT_EQ(rowOf(c.registryCode)[kValue], c.shown) << c.registryCode;
+  // The total with VAT holds what its lines hold.
+  EXPECT_EQ(rowOf("Končna ponudbena vrednost (brez DDV/vrednost DDV/z DDV):")[245], "999.999.600,00 €");
 }
 
 TEST_F(OfferReportTest, TotalsCountEachItemsFirstCountedOfferWithTheUncorrectedNetPrice) {

@@ -43,17 +43,26 @@ TEST_F(ParallelReportTest, OffersUnderTheirItemsAllListed) {
     if (t == "A0" || t == "A9" || t == "A1" || t == "C1" || t == "C2" || t == "D1") offers.push_back(t);
   EXPECT_EQ(offers, (std::vector<std::string>{"A0", "A9", "A1", "C1", "C2"}));
   EXPECT_EQ(rowOf("A1")[23], "3838989123456");
-  EXPECT_EQ(rowOf("A1")[265], "2001");
+  // Under "Zap.št." the item code in eight digits, as in the item header.
+  EXPECT_EQ(rowOf("A1")[259], "00002001");
 
   // No lot level: both lots' offers of code 2003 under one header; an item
   // without offers does not appear.
-  EXPECT_EQ(count("00002003"), 1);
+  EXPECT_EQ(count("00002003"), 3);  // the header, and the code under each of the two offers
   EXPECT_EQ(count("Cetirizin prvi sklop"), 1);
   EXPECT_EQ(count("Cetirizin drugi sklop"), 0);
   EXPECT_EQ(count("Brez ponudb"), 0);
   EXPECT_EQ(count("ŽIG IN PODPIS:"), 1);
   EXPECT_EQ(count("SPECIFIKACIJA PONUDBE - PARALELE"), 1);
   EXPECT_EQ(shownName, (dir / "Paralele_28_1.pdf").string());
+}
+
+TEST_F(ParallelReportTest, AnItemCodeOfEightDigitsPrintsWholeUnderItsOffer) {
+  store(FileId::Podatki, {item(28, 1, 1, 12345678, "Osemmestna šifra")});
+  store(FileId::Paralela, {offer(28, 1, 1, 12345678, "O1", "1")});
+  start("reparalela");
+  ASSERT_EQ(previews, 1);
+  EXPECT_EQ(rowOf("O1")[259], "12345678");
 }
 
 TEST_F(ParallelReportTest, ItemsWithoutOffersShowNothing) {

@@ -20,6 +20,7 @@
 #include "runtime/browse.h"
 #include "runtime/pictures.h"
 #include "runtime/qt/qt_list_control.h"
+#include "runtime/report/report_measure.h"
 #include "runtime/report/report_page.h"
 
 namespace tdx::test {
@@ -209,6 +210,7 @@ std::vector<std::string> pageFaults(const report::Document& doc) {
       const std::string where = "page " + std::to_string(p + 1) + " \"" + t->text + "\" at " +
                                 std::to_string(int(std::lround(b.x))) + "," + std::to_string(int(std::lround(b.y)));
       if (b.w > 0 && advance > b.w + 0.05) faults.push_back(where + " is cut: " + std::to_string(advance) + " mm in " + std::to_string(b.w));
+      if (t->text.find_first_not_of("# ") == std::string::npos) faults.push_back(where + " is too wide for its picture");
       double left = b.x;
       if (b.w > 0 && t->align == report::Align::Right) left = b.x + b.w - advance;
       if (b.w > 0 && t->align == report::Align::Centre) left = b.x + (b.w - advance) / 2;
@@ -226,6 +228,46 @@ std::vector<std::string> pageFaults(const report::Document& doc) {
       }
   }
   return faults;
+}
+
+std::vector<report::Value> widestValues(const report::Band& band) {
+  report::TextMeasure measure;
+  std::vector<report::Value> values(std::size_t(band.fieldCount()));
+  for (const auto& any : band.items()) {
+    const auto* t = std::get_if<report::BandText>(&any);
+    if (!t || t->field < 0) continue;
+    report::Value& v = values[std::size_t(t->field)];
+    if (t->flow == report::Flow::Wrap) {
+      // Short words, so that every line is filled nearly to its edge.
+      std::string words;
+      while (measure.width(t->font, words) < 3 * t->box.w) words += "ampula za i.v. ali s.c. rabo, ";
+      v = words;
+      continue;
+    }
+    const pic::Picture* p = t->picture;
+    if (!p || p->kind == pic::Kind::Text) {
+      v = p && p->width <= 13 ? std::string(std::size_t(p->width), '9') : std::string("Zdravila d.o.o.");
+      continue;
+    }
+    if (p->kind == pic::Kind::Date) {
+      v = pic::Date{28, 12, 2088};
+      continue;
+    }
+    if (p->kind != pic::Kind::Number) continue;
+    double most = -1;
+    for (int digits = 1; digits <= p->numberWidth(); ++digits) {
+      std::string nines(std::size_t(digits), '9');
+      if (p->decimals > 0) nines += "." + std::string(std::size_t(p->decimals), '9');
+      for (const std::string& n : {nines, "-" + nines}) {
+        const Decimal d = *Decimal::parse(n);
+        const std::string shown = pic::format(*p, d);
+        if (shown.find('#') != std::string::npos) continue;
+        const double w = measure.width(t->font, shown);
+        if (w > most) most = w, v = d;
+      }
+    }
+  }
+  return values;
 }
 
 }  // namespace tdx::test

@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/report/report_band.h"
+
 class QFont;
 class QWidget;
-
-namespace tdx::report {
-class Document;
-}
 
 namespace tdx::test {
 
@@ -31,8 +29,15 @@ int widestValueWidth(const std::string& picture, const QFont& font, QString* wid
 //   a date or a short code shows whole.
 std::vector<std::string> windowFaults(QWidget* window);
 
-// A report's pages: no text wider than its box (it would be clipped), and
-// no two texts of one line closer than a millimetre.
+// A report's pages: no text wider than its box (it would be clipped), no
+// number too wide for its picture (shown as "#"), and no two texts of one
+// line closer than a millimetre.
 std::vector<std::string> pageFaults(const report::Document& doc);
+
+// Values that print a band at its widest: every number at the value of its
+// picture that prints widest in the field's font, every date with two-digit
+// day and month, every code of thirteen characters or fewer in full, every
+// multi-line field long enough to fill its box; other texts a short name.
+std::vector<report::Value> widestValues(const report::Band& band);
 
 }  // namespace tdx::test

@@ -150,7 +150,7 @@ TEST_F(ImportRefusals, ANumberFieldThatIsNotOneNumberLeavesItsLineOut) {
   ASSERT_EQ(shown.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.begin() + 5), told);
   EXPECT_EQ(shown[5], "Obvestilo: Dodanih:          4 zapisov!");
-  EXPECT_EQ(shown[6], "Opozorilo: Neuvoženih vrstic: 4. Razlogi so zapisani v LOG.XLS.");
+  EXPECT_EQ(shown[6], "Opozorilo: Neuvoženih vrstic: 4. Razlogi so zapisani v LOG.xlsx.");
 
   auto got = offers();
   ASSERT_EQ(got.size(), 4u);
@@ -187,7 +187,7 @@ TEST_F(ImportRefusals, ANumberColumnThatIsNotOneNumberLeavesItsRowOut) {
   EXPECT_EQ(lines()[3], "Napaka: paraldbf.dbf, vrstica 3: v polju SIFR je \"abc\", kar ni število. "
                         "Vrstica ni uvožena.");
   EXPECT_EQ(lines()[4], "Obvestilo: Dodanih:          3 zapisov!");
-  EXPECT_EQ(lines()[5], "Opozorilo: Neuvoženih vrstic: 3. Razlogi so zapisani v LOG.XLS.");
+  EXPECT_EQ(lines()[5], "Opozorilo: Neuvoženih vrstic: 3. Razlogi so zapisani v LOG.xlsx.");
   auto got = offers();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].ncena_az.get(), dec("12.5"));
@@ -200,7 +200,7 @@ TEST_F(ImportRefusals, ANumberColumnThatIsNotOneNumberLeavesItsRowOut) {
   run("uvparvdat");
   EXPECT_EQ(lines()[0].rfind("Napaka: paraldbf.dbf, vrstica 1: v polju NCENA je \"1.234,5678\"", 0), 0u);
   EXPECT_EQ(lines()[3], "Obvestilo: Spremenjenih:          1 zapisov!");
-  EXPECT_EQ(lines()[4], "Opozorilo: Neuvoženih vrstic: 3. Razlogi so zapisani v LOG.XLS.");
+  EXPECT_EQ(lines()[4], "Opozorilo: Neuvoženih vrstic: 3. Razlogi so zapisani v LOG.xlsx.");
 }
 
 }  // namespace

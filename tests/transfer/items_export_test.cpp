@@ -74,7 +74,7 @@ TEST_F(ItemsExportTest, ItemsGoInGroupSubgroupLotCodeOrderWithTheirColumnsConver
   EXPECT_EQ(recnos, (std::vector<std::uint32_t>{3, 1, 4, 2}));
 
   EXPECT_EQ(tdx::test::readFile(dir / "PODATDBF.XLS"), tdx::test::readFile(dir / "PODATDBF.DBF"));
-  EXPECT_EQ(transcript(), (std::vector<std::string>{"open: PODATDBF.XLS"}));
+  EXPECT_EQ(transcript(), (std::vector<std::string>{"open: PODATDBF.xlsx"}));
   EXPECT_EQ(ui.progressLog()[2], "text: Prenos podatkov v PodatDBF.dbf");
 }
 
@@ -84,7 +84,7 @@ TEST_F(ItemsExportTest, WithoutItemsAnEmptyTableIsStillCopiedAndOpened) {
   EXPECT_TRUE(rows(D).empty());
   EXPECT_TRUE(keys("KSIFRA.NTX").empty());
   EXPECT_EQ(tdx::test::readFile(dir / "PODATDBF.XLS"), tdx::test::readFile(dir / "PODATDBF.DBF"));
-  EXPECT_EQ(transcript(), (std::vector<std::string>{"open: PODATDBF.XLS"}));
+  EXPECT_EQ(transcript(), (std::vector<std::string>{"open: PODATDBF.xlsx"}));
 }
 
 TEST_F(ItemsExportTest, ACancelledExportStillIndexesCopiesAndOpensWhatItWrote) {
@@ -96,7 +96,7 @@ TEST_F(ItemsExportTest, ACancelledExportStillIndexesCopiesAndOpensWhatItWrote) {
   EXPECT_EQ(rows(D).size(), 25u);
   EXPECT_EQ(keys("KSIFRA.NTX").size(), 25u);
   EXPECT_EQ(tdx::test::readFile(dir / "PODATDBF.XLS"), tdx::test::readFile(dir / "PODATDBF.DBF"));
-  EXPECT_EQ(transcript(), (std::vector<std::string>{"open: PODATDBF.XLS"}));
+  EXPECT_EQ(transcript(), (std::vector<std::string>{"open: PODATDBF.xlsx"}));
 }
 
 TEST_F(ItemsExportTest, ARowThatCannotBeWrittenIsToldNotHidden) {
@@ -104,7 +104,7 @@ TEST_F(ItemsExportTest, ARowThatCannotBeWrittenIsToldNotHidden) {
   run("izdatvdbf");
   EXPECT_EQ(transcript(),
             (std::vector<std::string>{"Stop: Value Does Not Fit Field (PODATDBF.DAVEK: 999.99 does not fit N(5,2)) 77",
-                                      "open: PODATDBF.XLS"}));
+                                      "open: PODATDBF.xlsx"}));
   EXPECT_EQ(order(), "28 1  1      76|");
 }
 

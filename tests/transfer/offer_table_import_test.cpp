@@ -91,7 +91,7 @@ TEST_F(OfferTableImport, ReplacingCapsAtTheRegistryPriceAndLogsEachLoweredPrice)
       EXPECT_TRUE(l.number("NCENA").isZero());
     }
   }
-  EXPECT_EQ(lines().back(), "open: LOG.XLS");
+  EXPECT_EQ(lines().back(), "open: LOG.xlsx");
   EXPECT_EQ(tdx::test::readFile(dir / "LOG.XLS"), tdx::test::readFile(dir / "LOG.DBF"));
 }
 
@@ -166,7 +166,11 @@ TEST_F(OfferTableImport, OffersInUseElsewhereAreLeftAsTheyWere) {
   writeOffers(someOffers(4));
   writeTable({TableRow{}, TableRow{}});
   // The earlier import's log, which the refusal still copies and opens.
-  tdx::test::writeFile(dir / "LOG.DBF", "earlier log");
+  {
+    dbf::Table earlier;
+    ASSERT_TRUE(earlier.create(dir / "LOG.DBF", dbf::kLog));
+  }
+  const std::string earlierLog = tdx::test::readFile(dir / "LOG.DBF");
   const std::string before = tdx::test::readFile(dir / "paralela.dat");
   {
     RecordFile other(fileDef(FileId::Paralela), dir.path());
@@ -176,10 +180,11 @@ TEST_F(OfferTableImport, OffersInUseElsewhereAreLeftAsTheyWere) {
   EXPECT_EQ(lines(), (std::vector<std::string>{
                          "Obvestilo: Datoteka paralela.dat bo izbrisana! Dodani bodo zapisi iz paraldbf.dbf...",
                          "Opozorilo: Zaprite vsa programska okna in poskusite znova!",
-                         "Obvestilo: Dodanih:          0 zapisov!", "open: LOG.XLS"}));
+                         "Obvestilo: Dodanih:          0 zapisov!", "open: LOG.xlsx"}));
   EXPECT_EQ(tdx::test::readFile(dir / "paralela.dat"), before);
   EXPECT_FALSE(fs::exists(dir / "paralela.bak"));
-  EXPECT_EQ(tdx::test::readFile(dir / "LOG.XLS"), "earlier log");
+  EXPECT_EQ(tdx::test::readFile(dir / "LOG.XLS"), earlierLog);
+  EXPECT_TRUE(fs::exists(dir / "LOG.xlsx"));
 }
 
 TEST_F(OfferTableImport, RowsThatCannotBeStoredAreToldAndNotCounted) {
@@ -279,8 +284,8 @@ TEST_F(OfferTableImport, UpdatingFindsTheOfferOfTheRowsItemElseTheFirstOfItsMedi
   EXPECT_EQ(log[3].text("IDZDR"), "NOSUCH");
   // The count is of the offers changed; the row without an offer is told.
   EXPECT_EQ(lines(), (std::vector<std::string>{"Obvestilo: Spremenjenih:          2 zapisov!",
-                                               "Opozorilo: Neuvoženih vrstic: 1. Razlogi so zapisani v LOG.XLS.",
-                                               "open: LOG.XLS"}));
+                                               "Opozorilo: Neuvoženih vrstic: 1. Razlogi so zapisani v LOG.xlsx.",
+                                               "open: LOG.xlsx"}));
 }
 
 // The same medicine offered for two items, exported with prices; another
@@ -320,7 +325,8 @@ t.close()
   EXPECT_EQ(got[1].ncena_az.get(), dec("12.5"));
   EXPECT_EQ(got[1].ncena.get(), dec("1.25"));  // per unit, 10 to the pack
   EXPECT_EQ(got[1].bcena.get(), dec("1.525"));
-  EXPECT_EQ(lines()[0], "Obvestilo: Spremenjenih:          1 zapisov!");
+  // The table was edited after the export wrote both: the table is read.
+  EXPECT_EQ(lines()[0], "Obvestilo: Spremenjenih:          1 zapisov! Prebrano iz PARALDBF.DBF.");
 }
 
 TEST_F(OfferTableImport, UpdatingAnOfferOfAnUnregisteredMedicineKeepsItsPricesAndTellsTheRow) {
@@ -343,7 +349,7 @@ TEST_F(OfferTableImport, UpdatingAnOfferOfAnUnregisteredMedicineKeepsItsPricesAn
   EXPECT_EQ(cp1250::toUtf8(cp1250::trimRight(logRows()[1].text("IMEZD"))),
             "Vrstica 1 ni uvožena: zdravila XY0000 ni v registru ali ima negativno ceno, cen ni mogoče izračunati");
   EXPECT_EQ(lines()[0], "Obvestilo: Spremenjenih:          0 zapisov!");
-  EXPECT_EQ(lines()[1], "Opozorilo: Neuvoženih vrstic: 1. Razlogi so zapisani v LOG.XLS.");
+  EXPECT_EQ(lines()[1], "Opozorilo: Neuvoženih vrstic: 1. Razlogi so zapisani v LOG.xlsx.");
 }
 
 TEST_F(OfferTableImport, UpdatingWithAnInvalidVatRateTellsTheItemAndKeepsTheOldPrices) {
@@ -363,7 +369,7 @@ TEST_F(OfferTableImport, UpdatingWithAnInvalidVatRateTellsTheItemAndKeepsTheOldP
   EXPECT_EQ(ui.messages()[0].caption, "Napaka");
   EXPECT_EQ(ui.messages()[0].text, "Napačna stopnja DDV! Šifra zdravila: 1234    ");
   EXPECT_EQ(lines()[1], "Obvestilo: Spremenjenih:          0 zapisov!");
-  EXPECT_EQ(lines()[2], "Opozorilo: Neuvoženih vrstic: 1. Razlogi so zapisani v LOG.XLS.");
+  EXPECT_EQ(lines()[2], "Opozorilo: Neuvoženih vrstic: 1. Razlogi so zapisani v LOG.xlsx.");
   EXPECT_EQ(cp1250::toUtf8(cp1250::trimRight(logRows()[1].text("IMEZD"))),
             "Vrstica 1 ni uvožena: napačna stopnja DDV 8.50");
 }
