@@ -37,7 +37,7 @@ TEST(DemoExchange, PriceListAndSemicolonOffersImportWithoutComplaint) {
 
   ui.clear();
   program.start("uvcsvparaladd");
-  char count[16];
+  char count[24];
   std::snprintf(count, sizeof count, "%10lld", static_cast<long long>(lines));
   EXPECT_EQ(ui.transcript().size(), 2u);
   EXPECT_EQ(ui.transcript().back(), "Obvestilo: Dodanih: " + std::string(count) + " zapisov!");

@@ -234,7 +234,9 @@ TEST(Demo, SameSeedSameFiles) {
     EXPECT_EQ(dump(a.path(), name), dump(b.path(), name)) << name;
     // The buyer's file is sealed with a fresh nonce each time; every other
     // file is the same to the byte.
-    if (def.ownerPassword.empty()) EXPECT_TRUE(readFile(a / name) == readFile(b / name)) << name;
+    if (def.ownerPassword.empty()) {
+      EXPECT_TRUE(readFile(a / name) == readFile(b / name)) << name;
+    }
   }
   EXPECT_NE(dump(a.path(), "podatki"), dump(c.path(), "podatki"));
 }

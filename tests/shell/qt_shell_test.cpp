@@ -108,7 +108,7 @@ std::vector<std::string> layoutFaults(QWidget* top) {
   std::vector<QWidget*> placed;
   for (auto* w : top->findChildren<QWidget*>()) {
     if (!w->isVisible() || !w->objectName().startsWith('?')) continue;
-    if (qobject_cast<QGroupBox*>(w) || qobject_cast<QTabWidget*>(w) || qobject_cast<QFrame*>(w) && !qobject_cast<QLabel*>(w))
+    if (qobject_cast<QGroupBox*>(w) || qobject_cast<QTabWidget*>(w) || (qobject_cast<QFrame*>(w) && !qobject_cast<QLabel*>(w)))
       continue;
     for (auto* o : placed)
       if (o->parentWidget() == w->parentWidget() && o->geometry().intersects(w->geometry()))

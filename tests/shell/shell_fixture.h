@@ -26,7 +26,9 @@ using tdx::test::TempFolder;
 class Records {
  public:
   Records(FileId id, const std::filesystem::path& folder) : file_(fileDef(id), folder), buf_(id) {
-    if (!recordFileExists(fileDef(id), folder)) EXPECT_TRUE(file_.create(fileDef(id).ownerPassword));
+    if (!recordFileExists(fileDef(id), folder)) {
+      EXPECT_TRUE(file_.create(fileDef(id).ownerPassword));
+    }
     // The sealed buyer file is written only by its exclusive owner.
     OpenMode mode = fileDef(id).ownerPassword.empty() ? OpenMode::shared() : OpenMode::exclusive();
     if (!file_.isOpen()) {

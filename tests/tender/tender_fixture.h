@@ -38,7 +38,9 @@ class TenderFiles {
 
   void create(FileId id) {
     RecordFile f(fileDef(id), dir.path());
-    if (!recordFileExists(fileDef(id), dir.path())) EXPECT_TRUE(f.create());
+    if (!recordFileExists(fileDef(id), dir.path())) {
+      EXPECT_TRUE(f.create());
+    }
   }
   // Adds one record, filled by `fill` from a cleared buffer.
   template <class T, class Fill>

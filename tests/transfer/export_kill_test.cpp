@@ -84,7 +84,9 @@ TEST(KilledExport, LeavesThePreviousTableAndIndexesOrTheNewOnes) {
       EXPECT_EQ(e.path().filename().string().find(".tdx-"), std::string::npos) << e.path();
 
     // Back to the previous export for the next kill.
-    if (now == fresh) ASSERT_EQ(runTendrix({"run", "izparvdbf", "--dir", tender.string()}), 0);
+    if (now == fresh) {
+      ASSERT_EQ(runTendrix({"run", "izparvdbf", "--dir", tender.string()}), 0);
+    }
   }
   // Killed once its files were all on the disk and listed, the export is
   // completed by the next run; killed before, it never happened.

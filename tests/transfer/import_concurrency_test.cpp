@@ -134,10 +134,14 @@ TEST_F(ConcurrentImportAndLoads, NoLoadIsLostAndEveryImportCountsItsOwnRows) {
   const auto now = codesIn(dir.path());
   const auto backup = backupCodes(dir.path());
   for (std::size_t i = checked; i < loads.size(); ++i)
-    if (loads[i].status == 0) EXPECT_TRUE(now.count(loads[i].sifr) + backup.count(loads[i].sifr) > 0);
+    if (loads[i].status == 0) {
+      EXPECT_TRUE(now.count(loads[i].sifr) + backup.count(loads[i].sifr) > 0);
+    }
   // Nothing that was not written shows up either.
   for (std::int32_t code : now)
-    if (code >= kFirstLoaded) EXPECT_EQ(loads[std::size_t(code - kFirstLoaded)].status, 0) << code;
+    if (code >= kFirstLoaded) {
+      EXPECT_EQ(loads[std::size_t(code - kFirstLoaded)].status, 0) << code;
+    }
   EXPECT_GT(landed, 0);
   EXPECT_GE(imports, 2);
   RecordProperty("imports", imports);

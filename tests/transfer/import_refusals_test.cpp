@@ -119,7 +119,9 @@ TEST_F(ImportRefusals, ASourceThatCannotBeImportedLeavesTheOffersAndBackupsAsThe
     EXPECT_EQ(files(), before);
     ASSERT_EQ(lines().size(), 1u) << lines().back();
     EXPECT_EQ(lines()[0].rfind("Napaka: Uvoz ni mogoč: ", 0), 0u) << lines()[0];
-    if (c.why) EXPECT_EQ(lines()[0], std::string("Napaka: Uvoz ni mogoč: ") + c.why + kRefused);
+    if (c.why) {
+      EXPECT_EQ(lines()[0], std::string("Napaka: Uvoz ni mogoč: ") + c.why + kRefused);
+    }
     EXPECT_NE(lines()[0].find(kRefused), std::string::npos) << lines()[0];
     EXPECT_EQ(ui.messages()[0].icon, rt::Icon::Stop);
   }
