@@ -1,89 +1,13 @@
 #include "records/server_codec.h"
 
-#include <optional>
-
 #include "records/cp1250.h"
-#include "records/fields.h"
+#include "records/record_values.h"
 #include "records/store_errors.h"
 
 namespace tdx::store {
 
-namespace {
-
-bool isText(FieldType t) { return t == FieldType::String || t == FieldType::CString || t == FieldType::Memo; }
-
-bool ascii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-// The five bytes of the code page without a character.
-bool unassigned(unsigned char c) { return c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 || c == 0x98; }
-
-std::string_view textOf(const RecordBuffer& buf, const FieldDef& f) {
-  if (f.type == FieldType::Memo) return cp1250::trimRight(buf.memo());
-  return field::getText(buf, f);
-}
-
-std::int64_t numberOf(const RecordBuffer& buf, const FieldDef& f) {
-  return f.type == FieldType::Decimal ? field::getUnits(buf, f) : field::getInt(buf, f);
-}
-
-bool numberFits(const FieldDef& f, std::int64_t v) {
-  switch (f.type) {
-    case FieldType::Short:
-      return v >= -32768 && v <= 32767;
-    case FieldType::Long:
-      return v >= INT32_MIN && v <= INT32_MAX;
-    case FieldType::Decimal: {
-      auto lim = packed::limit(f.digits);
-      return v > -lim && v < lim;
-    }
-    default:
-      return false;
-  }
-}
-
-int capacity(const FieldDef& f) { return f.type == FieldType::Memo ? f.size : field::textCapacity(f); }
-
-// Visits the record's values in column order (fields, then the derived
-// columns), after checking the texts as the SQLite files check them.
-template <class Number, class Bytes>
-err::Error visitRecord(const Schema& schema, const RecordBuffer& buf, Number number, Bytes bytes, bool derivedToo) {
-  const auto& def = schema.def();
-  std::string utf8;
-  for (int i = 0; i < int(def.fields.size()); ++i) {
-    const auto& f = def.fields[std::size_t(i)];
-    if (!isText(f.type)) {
-      number(numberOf(buf, f));
-      continue;
-    }
-    auto text = textOf(buf, f);
-    if (f.type == FieldType::Memo && text.size() > std::size_t(f.size))
-      return err::Error::driver(err::FieldOverflow, 0,
-                                def.fieldLabel(i) + " is longer than " + std::to_string(f.size) + " characters");
-    if (ascii(text)) {
-      bytes(text);
-      continue;
-    }
-    for (unsigned char c : text)
-      if (unassigned(c))
-        return mismatch(def.fieldLabel(i) + " holds the byte " + std::to_string(c) +
-                        ", which is no character of Windows-1250");
-    utf8 = cp1250::toUtf8(text);
-    bytes(utf8);
-  }
-  if (!derivedToo) return {};
-  for (const auto& d : schema.derived()) {
-    auto text = textOf(buf, def.fields[std::size_t(d.field)]);
-    if (d.kind == ValueKind::Collation) bytes(cp1250::collationKey(text));
-    else bytes(text);
-  }
-  return {};
-}
-
-}  // namespace
+using values::textOf;
+using values::visitRecord;
 
 err::Error recordParams(const Schema& schema, const RecordBuffer& buf, pg::Params& p) {
   const auto& def = schema.def();
@@ -126,24 +50,9 @@ err::Error readRecordFrom(const PGresult* r, int row, const Schema& schema, Reco
   for (int i = 0; i < int(def.fields.size()); ++i) {
     const auto& f = def.fields[std::size_t(i)];
     int col = Schema::kFirstFieldColumn + i;
-    if (!isText(f.type)) {
-      auto v = pg::int8At(r, row, col);
-      if (!numberFits(f, v)) return bad(i, "does not fit the field");
-      if (f.type == FieldType::Decimal) field::setUnits(buf, f, v);
-      else field::setInt(buf, f, v);
-      continue;
-    }
-    auto utf8 = pg::bytesAt(r, row, col);
-    std::optional<std::string> converted;
-    std::string_view bytes = utf8;
-    if (!ascii(utf8)) {
-      converted = cp1250::fromUtf8(utf8);
-      if (!converted) return bad(i, "holds a character outside Windows-1250");
-      bytes = *converted;
-    }
-    if (bytes.size() > std::size_t(capacity(f))) return bad(i, "is longer than the field");
-    if (f.type == FieldType::Memo) buf.memo().assign(bytes);
-    else field::setText(buf, f, bytes);
+    const char* why = values::isText(f.type) ? values::putText(buf, f, pg::bytesAt(r, row, col))
+                                             : values::putNumber(buf, f, pg::int8At(r, row, col));
+    if (why) return bad(i, why);
   }
   return {};
 }

@@ -7,61 +7,14 @@
 #include "records/cp1250.h"
 #include "records/decimal.h"
 #include "records/fields.h"
+#include "records/record_values.h"
 #include "records/store_errors.h"
 #include "records/store_sqlite.h"
 
 namespace tdx::store {
 
-namespace {
-
-bool isText(FieldType t) { return t == FieldType::String || t == FieldType::CString || t == FieldType::Memo; }
-
-// Every text of every record read or written passes here, nearly all of
-// them plain ASCII: eight bytes are checked at a time.
-bool ascii(std::string_view s) {
-  const char* p = s.data();
-  std::size_t n = s.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ull) return false;
-  }
-  for (; n > 0; ++p, --n)
-    if ((unsigned char)*p >= 0x80) return false;
-  return true;
-}
-
-// The five bytes of the code page without a character: UTF-8 has nothing
-// to keep them as, so they would come back as something else.
-bool unassigned(unsigned char c) { return c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 || c == 0x98; }
-
-std::string_view textOf(const RecordBuffer& buf, const FieldDef& f) {
-  if (f.type == FieldType::Memo) return cp1250::trimRight(buf.memo());
-  return field::getText(buf, f);
-}
-
-std::int64_t numberOf(const RecordBuffer& buf, const FieldDef& f) {
-  return f.type == FieldType::Decimal ? field::getUnits(buf, f) : field::getInt(buf, f);
-}
-
-bool numberFits(const FieldDef& f, std::int64_t v) {
-  switch (f.type) {
-    case FieldType::Short:
-      return v >= -32768 && v <= 32767;
-    case FieldType::Long:
-      return v >= INT32_MIN && v <= INT32_MAX;
-    case FieldType::Decimal: {
-      auto lim = packed::limit(f.digits);
-      return v > -lim && v < lim;
-    }
-    default:
-      return false;
-  }
-}
-
-int capacity(const FieldDef& f) { return f.type == FieldType::Memo ? f.size : field::textCapacity(f); }
-
-}  // namespace
+using values::numberOf;
+using values::textOf;
 
 int compare(const KeyValue& a, const KeyValue& b) {
   if (!a.blob) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
@@ -70,37 +23,16 @@ int compare(const KeyValue& a, const KeyValue& b) {
 }
 
 err::Error bindRecord(sqlite3_stmt* s, const Schema& schema, const RecordBuffer& buf) {
-  const auto& def = schema.def();
-  const int n = int(def.fields.size());
-  std::string utf8;
-  for (int i = 0; i < n; ++i) {
-    const auto& f = def.fields[i];
-    if (!isText(f.type)) {
-      sqlite3_bind_int64(s, i + 1, numberOf(buf, f));
-      continue;
-    }
-    auto text = textOf(buf, f);
-    if (f.type == FieldType::Memo && text.size() > std::size_t(f.size))
-      return err::Error::driver(err::FieldOverflow, 0,
-                                def.fieldLabel(i) + " is longer than " + std::to_string(f.size) + " characters");
-    if (ascii(text)) {
-      bindText(s, i + 1, text);
-      continue;
-    }
-    for (unsigned char c : text)
-      if (unassigned(c))
-        return mismatch(def.fieldLabel(i) + " holds the byte " + std::to_string(c) +
-                        ", which is no character of Windows-1250");
-    utf8 = cp1250::toUtf8(text);
-    bindText(s, i + 1, utf8);
-  }
-  int p = n + 1;
-  for (const auto& d : schema.derived()) {
-    auto text = textOf(buf, def.fields[d.field]);
-    if (d.kind == ValueKind::Collation) bindBlob(s, p++, cp1250::collationKey(text));
-    else bindBlob(s, p++, text);
-  }
-  return {};
+  // Fields bind as numbers and texts, the derived columns as blobs.
+  const int fields = int(schema.def().fields.size());
+  int p = 0;
+  return values::visitRecord(
+      schema, buf, [&](std::int64_t v) { sqlite3_bind_int64(s, ++p, v); },
+      [&](std::string_view b) {
+        if (p < fields) bindText(s, ++p, b);
+        else bindBlob(s, ++p, b);
+      },
+      true);
 }
 
 err::Error readRecord(sqlite3_stmt* s, const Schema& schema, RecordBuffer& buf) {
@@ -118,26 +50,15 @@ err::Error readRecordOver(sqlite3_stmt* s, const Schema& schema, RecordBuffer& b
     const auto& f = def.fields[i];
     int col = Schema::kFirstFieldColumn + i;
     int type = sqlite3_column_type(s, col);
-    if (!isText(f.type)) {
+    const char* why;
+    if (values::isText(f.type)) {
+      if (type != SQLITE_TEXT) return bad(i, "is not a text");
+      why = values::putText(buf, f, columnText(s, col));
+    } else {
       if (type != SQLITE_INTEGER) return bad(i, "is not a number");
-      auto v = sqlite3_column_int64(s, col);
-      if (!numberFits(f, v)) return bad(i, "does not fit the field");
-      if (f.type == FieldType::Decimal) field::setUnits(buf, f, v);
-      else field::setInt(buf, f, v);
-      continue;
+      why = values::putNumber(buf, f, sqlite3_column_int64(s, col));
     }
-    if (type != SQLITE_TEXT) return bad(i, "is not a text");
-    auto utf8 = columnText(s, col);
-    std::optional<std::string> converted;
-    std::string_view bytes = utf8;
-    if (!ascii(utf8)) {
-      converted = cp1250::fromUtf8(utf8);
-      if (!converted) return bad(i, "holds a character outside Windows-1250");
-      bytes = *converted;
-    }
-    if (bytes.size() > std::size_t(capacity(f))) return bad(i, "is longer than the field");
-    if (f.type == FieldType::Memo) buf.memo().assign(bytes);
-    else field::setText(buf, f, bytes);
+    if (why) return bad(i, why);
   }
   return {};
 }
