@@ -4,9 +4,11 @@
 
 #include "exchange/exchange_error.h"
 #include "exchange/workbook_writer.h"
+#include "runtime/batch_run.h"
 #include "runtime/context.h"
 #include "runtime/error_text.h"
 #include "runtime/ui.h"
+#include "transfer/dbf_file.h"
 #include "transfer/exchange_names.h"
 #include "transfer/staged_files.h"
 
@@ -18,6 +20,20 @@ void reportFailedRow(rt::Context& ctx, const err::Error& e, std::string_view row
 
 void reportRowsAdded(rt::Context& ctx, std::int64_t rows) {
   ctx.ui().message(rt::Message{"", "Dodanih: " + std::to_string(rows) + " zapisov!", rt::Icon::None, {rt::btn::Ok}, 0});
+}
+
+bool putExportInPlace(rt::Context& ctx, rt::BatchRun& run, DbfFile& target, bool withIndexes) {
+  auto step = [&](bool done) {
+    if (done) return;
+    ctx.ui().stopBox(rt::runtimeErrorText(target.error()));
+    run.stopOnFailure();
+  };
+  if (withIndexes && !run.state().failed) step(target.rebuildIndexes());
+  if (!run.state().failed) step(target.putInPlace());
+  if (!run.state().failed) return true;
+  target.discard();
+  reportExportStopped(ctx, target.messageName(), run.state().rowCounter);
+  return false;
 }
 
 void reportExportStopped(rt::Context& ctx, std::string_view table, std::int64_t rows) {

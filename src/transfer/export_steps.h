@@ -8,9 +8,14 @@
 #include "exchange/dbf_layout.h"
 #include "records/errors.h"
 
-namespace tdx::rt { class Context; }
+namespace tdx::rt {
+class BatchRun;
+class Context;
+}  // namespace tdx::rt
 
 namespace tdx::transfer {
+
+class DbfFile;
 
 // The stop box of a row that did not reach the table: the error text, a
 // blank and what names the row ("Access Denied 1234"). Abort ends the
@@ -19,6 +24,13 @@ void reportFailedRow(rt::Context& ctx, const err::Error& e, std::string_view row
 
 // "Dodanih: 152 zapisov!", no caption, no icon, OK.
 void reportRowsAdded(rt::Context& ctx, std::int64_t rows);
+
+// The end of an export's recreated table: its indexes rebuilt (with
+// `withIndexes`), then the table and its indexes in place of the previous
+// ones, together. A failure has its one stop box; after any failure, the
+// run's own included, the previous files stay and reportExportStopped()
+// tells so. True when the new files are in place.
+bool putExportInPlace(rt::Context& ctx, rt::BatchRun& run, DbfFile& target, bool withIndexes);
 
 // An export that stopped on a failure puts nothing in place: "Izvoz v
 // paraldbf.dbf se je ustavil ob napaki po 168 zapisih; datoteka je ostala,

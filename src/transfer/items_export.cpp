@@ -95,18 +95,7 @@ class ItemsExport final : public rt::BatchProcedure {
 
   void finish(rt::BatchRun& run) override {
     run.state().rowCounter = target_.rows();
-    if (!run.state().failed && !target_.rebuildIndexes()) {
-      ui().stopBox(rt::runtimeErrorText(target_.error()));
-      run.stopOnFailure();
-    }
-    if (!run.state().failed && !target_.putInPlace()) {
-      ui().stopBox(rt::runtimeErrorText(target_.error()));
-      run.stopOnFailure();
-    }
-    if (run.state().failed) {
-      target_.discard();
-      return reportExportStopped(ctx(), target_.messageName(), run.state().rowCounter);
-    }
+    if (!putExportInPlace(ctx(), run, target_, true)) return;
     // A copy that cannot replace the one a spreadsheet holds open is not
     // told: the document opened below is then that earlier copy.
     copyWhole(target_.path(), exchangePath(ctx().folder(), kCopyName));

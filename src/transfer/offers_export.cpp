@@ -130,20 +130,7 @@ class OffersExport final : public rt::BatchProcedure {
   void finish(rt::BatchRun& run) override {
     // The run has closed the table; its count now is what reached the file.
     run.state().rowCounter = target_.rows();
-    // The table and its indexes replace the previous ones together, or
-    // not at all.
-    if (!run.state().failed && !target_.rebuildIndexes()) {
-      ui().stopBox(rt::runtimeErrorText(target_.error()));
-      run.stopOnFailure();
-    }
-    if (!run.state().failed && !target_.putInPlace()) {
-      ui().stopBox(rt::runtimeErrorText(target_.error()));
-      run.stopOnFailure();
-    }
-    if (run.state().failed) {
-      target_.discard();
-      return reportExportStopped(ctx(), target_.messageName(), run.state().rowCounter);
-    }
+    if (!putExportInPlace(ctx(), run, target_, true)) return;
     writeWorkbookOf(ctx(), target_.path(), dbf::kParaldbf);
     reportRowsAdded(ctx(), run.state().rowCounter);
   }

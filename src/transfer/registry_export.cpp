@@ -82,14 +82,7 @@ class RegistryExport final : public rt::BatchProcedure {
 
   void finish(rt::BatchRun& run) override {
     run.state().rowCounter = target_.rows();
-    if (!run.state().failed && !target_.putInPlace()) {
-      ui().stopBox(rt::runtimeErrorText(target_.error()));
-      run.stopOnFailure();
-    }
-    if (run.state().failed) {
-      target_.discard();
-      return reportExportStopped(ctx(), target_.messageName(), run.state().rowCounter);
-    }
+    if (!putExportInPlace(ctx(), run, target_, false)) return;
     writeWorkbookOf(ctx(), target_.path(), dbf::kZdrndbf);
     reportRowsAdded(ctx(), run.state().rowCounter);
   }
