@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "reports/report_parties.h"
 #include "reports/report_start.h"
 #include "reports/view_reader.h"
 #include "runtime/context.h"
@@ -35,19 +36,7 @@ struct Bands {
 };
 
 Bands::Bands() {
-  header.font(kRegular).text({1, 0, 0, 0}, "Ponudnik:");
-  header.font(kBold);
-  header.field({19, 0, 80, 5}, "@s50");
-  header.field({19, 4, 80, 5}, "@s50");
-  header.field({19, 8, 80, 5}, "@s50");
-  header.font(kRegular).text({106, 0, 0, 0}, "Naročnik:");
-  header.font(kBold);
-  header.field({124, 0, 90, 5}, "@s35");
-  header.field({124, 4, 90, 5}, "@s35");
-  header.font(kRegular).text({231, 0, 0, 0}, "Datum:");
-  header.field({244, 0, 0, 0}, "@d06.");
-  header.pageNumber({231, 4, 0, 0}, "@pStran:          <<<#p");
-  header.font(Font{"Trebuchet MS", 14, true}).text({2, 14, 270, 6}, kBidCheckTitle, Align::Centre);
+  addPartiesHeader(header, kBidCheckTitle);
   header.font(kRegular).text({1, 21, 0, 0}, "Obseg:");
   header.field({14, 21, 255, 0}, "");
   header.box({0, 27, 275, 5}, report::Colour{192, 192, 192});

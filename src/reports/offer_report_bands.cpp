@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "reports/report_parties.h"
+
 namespace tdx::reports {
 
 using report::Align;
@@ -39,19 +41,7 @@ void headings(report::Band& band, double y, std::initializer_list<Heading> list)
 
 OfferReportBands::OfferReportBands() {
   using namespace obr8;
-  header.font(kRegular).text({1, 0, 0, 0}, "Ponudnik:");
-  header.font(kBold);
-  header.field({19, 0, 80, 5}, "@s50");
-  header.field({19, 4, 80, 5}, "@s50");
-  header.field({19, 8, 80, 5}, "@s50");
-  header.font(kRegular).text({106, 0, 0, 0}, "Naročnik:");
-  header.font(kBold);
-  header.field({124, 0, 90, 5}, "@s35");
-  header.field({124, 4, 90, 5}, "@s35");
-  header.font(kRegular).text({231, 0, 0, 0}, "Datum:");
-  header.field({244, 0, 0, 0}, "@d06.");
-  header.pageNumber({231, 4, 0, 0}, "@pStran:          <<<#p");
-  header.font(Font{"Trebuchet MS", 14, true}).text({2, 14, 270, 6}, kOfferReportTitle, Align::Centre);
+  addPartiesHeader(header, kOfferReportTitle);
   header.font(kRegular).text({1, 20, 0, 0}, "Predmet javnega naročila:");
   header.field({44, 20, 7, 0}, "@n02b", Align::Right);
   header.field({52, 20, 185, 0}, "@s100");

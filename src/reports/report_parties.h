@@ -8,6 +8,7 @@
 
 #include "records/catalogue.h"
 #include "records/layouts.h"
+#include "runtime/report/report_band.h"
 
 namespace tdx::rt { class Context; }
 
@@ -25,5 +26,11 @@ struct Parties {
 // caption "Opozorilo", and the answer is false: no report. A read error is
 // the standard warning 35 naming the file, and no report either.
 bool readParties(rt::Context& ctx, std::string_view noBidderText, Parties& out);
+
+// The top of the page header that the OBR-8 and the bid check share: the
+// bidder's three lines, the buyer's two, the date and the page number,
+// then `title` centred below them. Its fields take the values in that
+// order (bidder name, address, post, buyer 1, buyer 2, date).
+void addPartiesHeader(report::Band& header, std::string_view title);
 
 }  // namespace tdx::reports
