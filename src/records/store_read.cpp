@@ -92,7 +92,7 @@ bool SqliteFile::setPosition(Position pos) {
   return true;
 }
 
-bool SqliteFile::next(RecordBuffer& buf) {
+bool SqliteFile::step(RecordBuffer& buf, bool forward) {
   if (!impl_->db) {
     error_ = err::Error::of(err::FileNotOpen);
     return false;
@@ -102,7 +102,7 @@ bool SqliteFile::next(RecordBuffer& buf) {
     return false;
   }
   Row* row = nullptr;
-  if ((error_ = stepSequence(*impl_, true, row))) return false;
+  if ((error_ = stepSequence(*impl_, forward, row))) return false;
   if (!row) {
     error_ = err::Error::of(err::EndOfFile);
     return false;
@@ -113,26 +113,9 @@ bool SqliteFile::next(RecordBuffer& buf) {
   return true;
 }
 
-bool SqliteFile::previous(RecordBuffer& buf) {
-  if (!impl_->db) {
-    error_ = err::Error::of(err::FileNotOpen);
-    return false;
-  }
-  if (buf.def().id != def_->id) {
-    error_ = notOurs(*def_, buf);
-    return false;
-  }
-  Row* row = nullptr;
-  if ((error_ = stepSequence(*impl_, false, row))) return false;
-  if (!row) {
-    error_ = err::Error::of(err::EndOfFile);
-    return false;
-  }
-  buf = row->record;
-  current_ = Position{row->id};
-  impl_->currentRev = row->rev;
-  return true;
-}
+bool SqliteFile::next(RecordBuffer& buf) { return step(buf, true); }
+
+bool SqliteFile::previous(RecordBuffer& buf) { return step(buf, false); }
 
 bool SqliteFile::get(Key key, RecordBuffer& buf) {
   auto& s = *impl_;

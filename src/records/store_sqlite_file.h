@@ -63,6 +63,8 @@ class SqliteFile final : public store::FileBackend {
   // put() and putChanged() after their own checks: runs `updateSql` (the
   // record bound as for a full update) over the current record.
   bool writeBack(RecordBuffer& buf, const std::string& updateSql);
+  // next() and previous(): one record on in file or key order.
+  bool step(RecordBuffer& buf, bool forward);
   std::filesystem::path folder_;
   std::unique_ptr<Impl> impl_;
 };
