@@ -7,8 +7,8 @@
 // indexes go into files under staged names (staged_files.h), and only
 // putInPlace() gives them the real names, together. Until then the previous
 // table and indexes stay as they were, held by the run so that a second
-// export is refused as the spec of the exports wants, and a killed or
-// failed run leaves them so.
+// export is refused while one runs, and a killed or failed run leaves
+// them so.
 
 #include <cstdint>
 #include <filesystem>
