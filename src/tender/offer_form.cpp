@@ -126,11 +126,6 @@ std::optional<Zdravnet> OfferForm::registryRecord() {
 
 // ---------------------------------------------------------------- prices
 
-bool OfferForm::vatValid() {
-  Decimal v = offer().pddv.get();
-  return v == *Decimal::parse("9.5") || v == Decimal(22) || v.isZero();
-}
-
 bool OfferForm::recalculate(Window& w, bool vatCheck) {
   Paralela& p = offer();
   price::FormResult r;
@@ -155,7 +150,7 @@ bool OfferForm::recalculate(Window& w, bool vatCheck) {
     return false;
   }
   w.display();
-  if (vatCheck && !vatValid()) {
+  if (vatCheck && !price::allowedVatRate(offer().pddv.get())) {
     stop("Nepravilna stopnja DDV! Izberite pravilno stopnjo!");
     w.focus(kVat);
     return false;
