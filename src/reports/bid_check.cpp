@@ -12,9 +12,6 @@ namespace {
 constexpr int kItemPage = 256;
 constexpr int kOfferPage = 512;
 
-ItemKey keyOf(const Podatki& p) { return {p.skup.get(), p.posk.get(), p.sklop.get(), p.sifr.get()}; }
-ItemKey keyOf(const Paralela& p) { return {p.skup.get(), p.posk.get(), p.sklop.get(), p.sifr.get()}; }
-
 constexpr FileId kAlwaysRead[] = {FileId::Podatki, FileId::Paralela, FileId::Pskupine, FileId::Ponudnik};
 
 }  // namespace
@@ -88,7 +85,7 @@ bool BidCheck::step(int items) {
     }
     ++checked_;
     const Podatki& item = item_.as<Podatki>();
-    const ItemKey key = keyOf(item);
+    const ItemKey key = itemKeyOf(item);
     if (!subgroup_ || subgroup_->group != key.group || subgroup_->subgroup != key.subgroup) {
       finishSubgroup();
       startSubgroup(key);
@@ -120,7 +117,7 @@ bool BidCheck::gatherOffers(const ItemKey& key) {
       havePending_ = true;
     }
     const Paralela& offer = pending_.as<Paralela>();
-    const ItemKey at = keyOf(offer);
+    const ItemKey at = itemKeyOf(offer);
     if (key < at) return true;
     // An offer before the item's key belongs to no item of the tender:
     // the OBR-8 never reads it, and neither does the check.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/cp1250.h"
 #include "runtime/pictures.h"
 
 namespace tdx::reports {
@@ -47,14 +48,10 @@ std::vector<ShownLine> shownInOrder(const CheckResult& result) {
   return out;
 }
 
-namespace {
-std::string trimmed(std::string s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+std::string numberText(std::string_view picture, const Decimal& v) {
+  const std::string padded = pic::format(picture, v);
+  return std::string(cp1250::trimLeft(cp1250::trimRight(padded)));
 }
-std::string twoDigits(int v) { return trimmed(pic::format("@n02", Decimal(v))); }
-}  // namespace
 
 std::string subgroupText(const SubgroupTotals& t) {
   std::string out = "Skupina " + std::to_string(t.group) + ", podskupina " + std::to_string(t.subgroup);
@@ -71,7 +68,7 @@ std::string scopeText(const CheckScope& scope, const std::string& subgroupName) 
   return subgroupText(t);
 }
 
-std::string amountText(const Decimal& v) { return trimmed(pic::format("@n18`2", v)) + " €"; }
+std::string amountText(const Decimal& v) { return numberText("@n18`2", v) + " €"; }
 
 std::string totalsText(const SubgroupTotals& t) {
   return "Končna ponudbena vrednost brez DDV " + amountText(t.withoutVat) + ", DDV " + amountText(t.vat) +
@@ -82,8 +79,8 @@ std::string totalsText(const SubgroupTotals& t) {
 std::string itemText(const Finding& f) {
   if (!f.item) return {};
   const ItemKey& k = *f.item;
-  std::string out = std::to_string(k.group) + "/" + twoDigits(k.subgroup) + ", sklop " + std::to_string(k.lot) +
-                    ", šifra " + std::to_string(k.code);
+  std::string out = std::to_string(k.group) + "/" + numberText("@n02", Decimal(int(k.subgroup))) + ", sklop " +
+                    std::to_string(k.lot) + ", šifra " + std::to_string(k.code);
   return f.itemName.empty() ? out : out + " " + f.itemName;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/decimal.h"
@@ -91,6 +92,8 @@ std::string totalsText(const SubgroupTotals& t);
 std::string itemText(const Finding& f);
 // An amount as the OBR-8 prints its totals: "112.185,84 €".
 std::string amountText(const Decimal& v);
+// A number as `picture` formats it, without the picture's padding.
+std::string numberText(std::string_view picture, const Decimal& v);
 
 // What is checked: the whole tender, one group, or one subgroup.
 struct CheckScope {

@@ -5,20 +5,13 @@
 #include "records/medicine_index.h"
 #include "records/price_rules.h"
 #include "reports/packaging_check.h"
-#include "runtime/pictures.h"
 
 namespace tdx::reports {
 
 namespace {
 
-std::string trimmed(std::string s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::string price(const Decimal& v) { return trimmed(pic::format("@n18`4", v)) + " €"; }
-std::string percent(const Decimal& v) { return trimmed(pic::format("@n10`2", v)) + " %"; }
+std::string price(const Decimal& v) { return numberText("@n18`4", v) + " €"; }
+std::string percent(const Decimal& v) { return numberText("@n10`2", v) + " %"; }
 
 std::string offerText(const Paralela& o) {
   std::string code = o.idzdr.utf8(), name = o.imezd.utf8();
@@ -36,7 +29,7 @@ Finding party(FindingKind kind, std::string text) {
 class ItemFindings {
  public:
   ItemFindings(const Podatki& item, std::vector<Finding>& out)
-      : key_{item.skup.get(), item.posk.get(), item.sklop.get(), item.sifr.get()}, name_(item.nazi.utf8()), out_(out) {}
+      : key_(itemKeyOf(item)), name_(item.nazi.utf8()), out_(out) {}
 
   void add(FindingKind kind, std::string text) { add(kind, {}, {}, std::move(text)); }
   void add(FindingKind kind, const OfferOfItem& o, std::string text) {

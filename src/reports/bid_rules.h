@@ -18,6 +18,14 @@ class MedicineIndex;
 
 namespace tdx::reports {
 
+// The item a tender item record, or an offer, stands under.
+inline ItemKey itemKeyOf(const Podatki& item) {
+  return {item.skup.get(), item.posk.get(), item.sklop.get(), item.sifr.get()};
+}
+inline ItemKey itemKeyOf(const Paralela& offer) {
+  return {offer.skup.get(), offer.posk.get(), offer.sklop.get(), offer.sifr.get()};
+}
+
 struct OfferOfItem {
   Paralela offer;
   Position position;
