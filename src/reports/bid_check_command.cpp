@@ -28,9 +28,8 @@ class BidCheckCommand final : public rt::Procedure {
 
   void begin() override {
     scope_ = scopeFromOptions(*this);
-    files_ = useCheckFiles(ctx());
-    used_ = true;
-    run_ = std::make_shared<BidCheckRun>(ctx(), scope_, files_,
+    files_.emplace(ctx());
+    run_ = std::make_shared<BidCheckRun>(ctx(), scope_, files_->files(),
                                          [this](std::optional<CheckResult> r) { finish(std::move(r)); });
     BidCheckRun::start(run_, "rekontrola", false);
   }
@@ -66,7 +65,7 @@ class BidCheckCommand final : public rt::Procedure {
 
     try {
       const std::string subgroupName = result.subgroups.size() == 1 ? result.subgroups.front().name : std::string();
-      const PrintoutHeading heading = printoutHeading(ctx(), files_, scopeText(scope_, subgroupName));
+      const PrintoutHeading heading = printoutHeading(ctx(), files_->files(), scopeText(scope_, subgroupName));
       ui().preview(bidCheckPrintout(result, heading), "Kontrola ponudbe.pdf");
     } catch (const report::NoFonts& e) {
       ui().stopBox(e.what());
@@ -79,14 +78,12 @@ class BidCheckCommand final : public rt::Procedure {
 
   void leave() {
     if (ended()) return;
-    if (used_) releaseCheckFiles(ctx(), files_);
-    used_ = false;
+    files_.reset();
     end();
   }
 
   CheckScope scope_;
-  BidCheckFiles files_;
-  bool used_ = false;
+  std::optional<CheckFilesUse> files_;  // from the start to the end
   std::shared_ptr<BidCheckRun> run_;
 };
 
