@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "bid_tender.h"
 #include "support/temp_folder.h"
+#include "support/tendrix_process.h"
 
 namespace tdx::reports::test {
 namespace {
@@ -22,25 +21,16 @@ struct Outcome {
   std::string out;
 };
 
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 class BidCheckCommandTest : public ::testing::Test {
  protected:
   Outcome run(const std::vector<std::string>& options) {
-    const char* binary = std::getenv("TENDRIX_BINARY");
-    EXPECT_TRUE(binary && *binary);
-    std::string cmd = quoted(binary ? binary : "tendrix") + " run rekontrola --dir " + quoted(dir.path().string());
-    for (const auto& o : options) cmd += " " + quoted(o);
-    const auto out = io.path() / "out";
-    cmd += " >" + quoted(out.string()) + " 2>/dev/null";
+    std::vector<std::string> args = {"run", "rekontrola", "--dir", dir.path().string()};
+    args.insert(args.end(), options.begin(), options.end());
+    tdx::test::TendrixProcess process(args);
+    EXPECT_TRUE(process.started());
     Outcome r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = tdx::test::readFile(out);
+    r.status = process.wait();
+    r.out = process.out();
     return r;
   }
   static std::string lastLine(const std::string& out) {

@@ -2,15 +2,13 @@
 // [--text]`: the pages as a PDF whose text reads back as formatted, or as
 // the page model's text.
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
+#include <string>
+#include <vector>
 
-#include "app/commands.h"
 #include "report_fixture.h"
+#include "support/tendrix_process.h"
 
 namespace tdx::reports::test {
 namespace {
@@ -37,25 +35,14 @@ std::string capture(const std::string& command) {
   return out;
 }
 
-// The real program when the environment names it, else the command in-process.
 RunResult tendrixRun(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"run"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  tdx::test::TendrixProcess process(argv);
+  EXPECT_TRUE(process.started());
   RunResult r;
-  if (const char* binary = std::getenv("TENDRIX_BINARY"); binary && *binary) {
-    std::string cmd = quoted(binary) + " run";
-    for (const auto& a : args) cmd += " " + quoted(a);
-    FILE* f = popen((cmd + " 2>/dev/null").c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
-    const int raw = pclose(f);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-  }
-  std::ostringstream out;
-  auto* old = std::cout.rdbuf(out.rdbuf());
-  r.status = app::runCommand(args);
-  std::cout.rdbuf(old);
-  r.out = out.str();
+  r.status = process.wait();
+  r.out = process.out();
   return r;
 }
 
