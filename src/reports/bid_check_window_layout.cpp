@@ -158,8 +158,8 @@ void BidCheckWindow::loadScopes() {
   }
   if (subgroups.error().code != err::EndOfFile) standardWarning(ctx(), 35, subgroups.error(), "pskupine");
   scopeList_->setRows(std::move(rows));
-  // The entry of the scope asked for; a scope without one (a group alone)
-  // stays as asked, shown as the whole tender.
+  // The entry of the scope asked for (begin() has already widened a group
+  // alone, which has no entry, to the whole tender).
   for (std::size_t i = 0; i < scopes_.size(); ++i)
     if (scopes_[i].group == scope_.group && scopes_[i].subgroup == scope_.subgroup) scopeList_->moveTo(int(i));
 }
