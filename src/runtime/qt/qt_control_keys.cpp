@@ -13,14 +13,13 @@
 
 #include "runtime/control_values.h"
 #include "runtime/qt/qt_list_control.h"
+#include "runtime/qt/qt_text.h"
 #include "runtime/qt/qt_ui.h"
 #include "runtime/qt/qt_widget_roles.h"
 
 namespace tdx::rt {
 
 namespace {
-
-std::string us(const QString& s) { return s.toUtf8().toStdString(); }
 
 bool isTextKind(ControlKind k) { return k == ControlKind::Entry || k == ControlKind::Text || k == ControlKind::Spin; }
 

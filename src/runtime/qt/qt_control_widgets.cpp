@@ -24,6 +24,7 @@
 #include "runtime/pictures.h"
 #include "runtime/qt/qt_icons.h"
 #include "runtime/qt/qt_list_control.h"
+#include "runtime/qt/qt_text.h"
 #include "runtime/qt/qt_ui.h"
 #include "runtime/qt/qt_widget_roles.h"
 #include "runtime/report/report_fonts.h"
@@ -31,19 +32,6 @@
 namespace tdx::rt {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-std::string us(const QString& s) { return s.toUtf8().toStdString(); }
-
-Qt::Alignment qtAlign(Align a) {
-  switch (a) {
-    case Align::Center: return Qt::AlignHCenter;
-    case Align::Right: return Qt::AlignRight;
-    case Align::Left: break;
-  }
-  return Qt::AlignLeft;
-}
 
 // A spin box that shows its value through the control's picture and steps
 // it by one.

@@ -18,6 +18,7 @@
 #include "runtime/control_values.h"
 #include "runtime/qt/qt_icons.h"
 #include "runtime/qt/qt_list_control.h"
+#include "runtime/qt/qt_text.h"
 #include "runtime/qt/qt_ui.h"
 #include "runtime/qt/qt_widget_roles.h"
 #include "runtime/report/report_fonts.h"
@@ -25,10 +26,6 @@
 namespace tdx::rt {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-std::string us(const QString& s) { return s.toUtf8().toStdString(); }
 
 bool isBackdrop(ControlKind k) {
   return k == ControlKind::Sheet || k == ControlKind::Group || k == ControlKind::Panel || k == ControlKind::Box;

@@ -13,17 +13,12 @@
 
 #include "runtime/qt/qt_icons.h"
 #include "runtime/qt/qt_positions.h"
+#include "runtime/qt/qt_text.h"
 #include "runtime/qt/qt_ui.h"
 #include "runtime/qt/qt_window.h"
 #include "runtime/qt/qt_window_host.h"
 
 namespace tdx::rt {
-
-namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-}  // namespace
 
 QtFrame::QtFrame(QtUi& ui, QtWindowHost& host, const FrameSpec& spec, WindowEvents& events)
     : ui_(&ui), spec_(spec), controls_(std::make_unique<QtControls>(ui, spec, *this, events)) {
@@ -171,7 +166,7 @@ void QtFrame::setText(std::string_view label, std::string_view utf8) {
 }
 
 std::string QtFrame::text(std::string_view label) const {
-  if (QAction* a = action(label)) return a->text().toUtf8().toStdString();
+  if (QAction* a = action(label)) return us(a->text());
   return controls_->text(label);
 }
 
@@ -208,7 +203,7 @@ void QtFrame::setStatus(int zone, std::string_view utf8) {
 
 std::string QtFrame::status(int zone) const {
   if (zone < 1 || zone > int(zones_.size())) return {};
-  return zones_[std::size_t(zone - 1)]->text().toUtf8().toStdString();
+  return us(zones_[std::size_t(zone - 1)]->text());
 }
 
 void QtFrame::cascade() { area_->cascadeSubWindows(); }
@@ -216,7 +211,7 @@ void QtFrame::cascade() { area_->cascadeSubWindows(); }
 std::vector<std::string> QtFrame::childTitles() const {
   std::vector<std::string> out;
   for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::CreationOrder))
-    if (sub->isVisible()) out.push_back(sub->windowTitle().toUtf8().toStdString());
+    if (sub->isVisible()) out.push_back(us(sub->windowTitle()));
   return out;
 }
 

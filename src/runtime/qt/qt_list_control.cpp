@@ -12,22 +12,12 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
+#include "runtime/qt/qt_text.h"
 #include "runtime/report/report_fonts.h"
 
 namespace tdx::rt {
 
 namespace {
-
-Qt::Alignment qtAlign(Align a) {
-  switch (a) {
-    case Align::Center: return Qt::AlignHCenter;
-    case Align::Right: return Qt::AlignRight;
-    case Align::Left: break;
-  }
-  return Qt::AlignLeft;
-}
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 QColor qcolor(const Color& c) { return QColor(c.r, c.g, c.b); }
 

@@ -18,14 +18,13 @@
 #include "runtime/popup_items.h"
 #include "runtime/qt/qt_icons.h"
 #include "runtime/qt/qt_positions.h"
+#include "runtime/qt/qt_text.h"
 #include "runtime/qt/qt_ui.h"
 #include "runtime/qt/qt_window_host.h"
 
 namespace tdx::rt {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // The controls' surface: Tab goes the window's way (accepting the entry
 // left, in the order of the controls), not Qt's.
