@@ -100,4 +100,8 @@ bool takesFocus(ControlKind k) {
   return editsValue(k) || k == ControlKind::Button || k == ControlKind::List;
 }
 
+bool takesTypedText(ControlKind k) {
+  return k == ControlKind::Entry || k == ControlKind::Text || k == ControlKind::Spin;
+}
+
 }  // namespace tdx::rt

@@ -31,5 +31,8 @@ bool editsValue(ControlKind k);
 // Kinds that take the focus (a sheet's tabs are changed by click, not
 // reached by Tab).
 bool takesFocus(ControlKind k);
+// Kinds the user types into (entries, text boxes, spin boxes): what they
+// hold is read back when the focus leaves them.
+bool takesTypedText(ControlKind k);
 
 }  // namespace tdx::rt

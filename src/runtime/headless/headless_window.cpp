@@ -19,10 +19,6 @@ bool hasBrowseKeys(const std::vector<AlertKey>& alerts) {
   return false;
 }
 
-bool isTextEntry(ControlKind k) {
-  return k == ControlKind::Entry || k == ControlKind::Text || k == ControlKind::Spin;
-}
-
 const MenuSpec* findIn(const std::vector<MenuSpec>& items, std::string_view label) {
   for (const auto& m : items) {
     if (!m.label.empty() && m.label == label) return &m;
@@ -95,7 +91,7 @@ bool HeadlessWindow::has(std::string_view label) const { return find(label) || m
 
 void HeadlessWindow::refresh(Control& c) {
   c.dirty = false;
-  if (c.spec.value && (isTextEntry(c.spec.kind) || c.spec.kind == ControlKind::String))
+  if (c.spec.value && (takesTypedText(c.spec.kind) || c.spec.kind == ControlKind::String))
     c.shown = shownText(c.spec);
   else
     c.shown = c.spec.text;
@@ -283,7 +279,7 @@ void HeadlessWindow::act(const Event& e) {
 
 bool HeadlessWindow::leaveFocused(bool enterKey) {
   Control* c = find(focused_);
-  if (!c || !isTextEntry(c->spec.kind)) return true;
+  if (!c || !takesTypedText(c->spec.kind)) return true;
   if (!c->dirty && !enterKey) return true;
   if (!readBack(*c)) return false;
   focusMoved_ = false;
@@ -332,7 +328,7 @@ void HeadlessWindow::moveFocus(bool forward) {
 
 bool HeadlessWindow::type(std::string_view label, std::string_view utf8) {
   Control* c = find(label);
-  if (!open_ || !c || !isTextEntry(c->spec.kind) || c->disabled || c->spec.readOnly || !reachable(*c)) return false;
+  if (!open_ || !c || !takesTypedText(c->spec.kind) || c->disabled || c->spec.readOnly || !reachable(*c)) return false;
   if (focused_ != label) {
     if (!leaveFocused(false)) {
       host_->settle();
@@ -386,7 +382,7 @@ bool HeadlessWindow::enter(std::string_view label) {
       break;
   }
   focusMoved_ = false;
-  bool ok = leaveFocused(isTextEntry(c->spec.kind));
+  bool ok = leaveFocused(takesTypedText(c->spec.kind));
   if (ok && !focusMoved_) moveFocus(true);
   host_->settle();
   return ok;

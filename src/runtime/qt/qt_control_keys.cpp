@@ -19,12 +19,6 @@
 
 namespace tdx::rt {
 
-namespace {
-
-bool isTextKind(ControlKind k) { return k == ControlKind::Entry || k == ControlKind::Text || k == ControlKind::Spin; }
-
-}  // namespace
-
 bool QtControls::alerted(const Ctl& c, AlertKey key) const {
   return std::find(c.alerts.begin(), c.alerts.end(), key) != c.alerts.end();
 }
@@ -56,7 +50,7 @@ std::vector<QtControls::Ctl*> QtControls::tabOrder() {
 }
 
 bool QtControls::commit(Ctl& c, bool) {
-  if (isTextKind(c.spec.kind)) {
+  if (takesTypedText(c.spec.kind)) {
     std::string t = us(typed(c));
     if (c.spec.value) {
       if (!storeTyped(c.spec, t)) {
@@ -92,7 +86,7 @@ bool QtControls::commit(Ctl& c, bool) {
 
 void QtControls::tabFrom(QWidget* from, bool forward, bool enter) {
   Ctl* c = byWidget(from);
-  if (c && isTextKind(c->spec.kind) && (c->dirty || enter)) {
+  if (c && takesTypedText(c->spec.kind) && (c->dirty || enter)) {
     if (!commit(*c, enter) || !isOpen() || focusMoved_) return;
   }
   auto order = tabOrder();
@@ -137,7 +131,7 @@ void QtControls::press(Ctl& c) {
   // A control still holding typed text is left first (a toolbar button
   // or a mnemonic does not take the focus from it).
   for (auto& other : controls_) {
-    if (other.get() != &c && other->dirty && isTextKind(other->spec.kind)) {
+    if (other.get() != &c && other->dirty && takesTypedText(other->spec.kind)) {
       if (!commit(*other, false) || !isOpen()) return;
     }
   }
@@ -147,7 +141,7 @@ void QtControls::press(Ctl& c) {
 bool QtControls::acceptAll() {
   for (auto& c : controls_) {
     if (!c->widget || !editsValue(c->spec.kind) || c->spec.disabled || !visibleNow(*c)) continue;
-    if (c->dirty && isTextKind(c->spec.kind)) {
+    if (c->dirty && takesTypedText(c->spec.kind)) {
       if (!storeTyped(c->spec, us(typed(*c)))) {
         ui_->beep();
         loading_ = true;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include "runtime/control_values.h"
 #include "runtime/qt/qt_controls.h"
 #include "runtime/qt/qt_ui.h"
 #include "runtime/qt/qt_window_host.h"
@@ -61,9 +62,7 @@ bool QtControls::ownsMnemonic(QChar key) const { return isOpen() && mnemonicTarg
 
 bool QtControls::enterByKey(Ctl& c) {
   Ctl* from = byWidget(QApplication::focusWidget());
-  const bool text = from && (from->spec.kind == ControlKind::Entry || from->spec.kind == ControlKind::Text ||
-                             from->spec.kind == ControlKind::Spin);
-  if (from && from != &c && text && from->dirty) {
+  if (from && from != &c && takesTypedText(from->spec.kind) && from->dirty) {
     if (!commit(*from, false) || !isOpen() || focusMoved_) return false;
   }
   setFocusTo(focusTarget(c));
