@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/decimal.h"
 #include "runtime/window.h"
@@ -34,5 +35,23 @@ bool takesFocus(ControlKind k);
 // Kinds the user types into (entries, text boxes, spin boxes): what they
 // hold is read back when the focus leaves them.
 bool takesTypedText(ControlKind k);
+
+// Where Tab (forward) or Shift+Tab leads from the control at place `from`
+// in the window's order of controls (-1: none has the focus): the first tab
+// stop after it, or the last before it, round to the other end. A control
+// outside the tab order (clicked into) so leads to the stop nearest it.
+// `order` holds the tab stops in the window's order, never empty; `placeOf`
+// gives a stop's place.
+template <class Stop, class PlaceOf>
+const Stop& nextTabStop(const std::vector<Stop>& order, int from, PlaceOf placeOf, bool forward) {
+  if (forward) {
+    for (const Stop& s : order)
+      if (placeOf(s) > from) return s;
+    return order.front();
+  }
+  for (auto r = order.rbegin(); r != order.rend(); ++r)
+    if (placeOf(*r) < from) return *r;
+  return order.back();
+}
 
 }  // namespace tdx::rt

@@ -291,38 +291,12 @@ void HeadlessWindow::moveFocus(bool forward) {
   auto order = tabOrder();
   if (order.empty()) return;
   const std::string before = focused_;
-  auto it = std::find(order.begin(), order.end(), focused_);
-  if (it == order.end()) {
-    // From a control outside the tab order: the tab stop after it, or
-    // before it, in the window's order of controls.
-    auto place = [this](const std::string& label) {
-      for (std::size_t i = 0; i < controls_.size(); ++i)
-        if (controls_[i].spec.label == label) return int(i);
-      return -1;
-    };
-    const int at = place(focused_);
-    std::string next = forward ? order.front() : order.back();
-    if (at >= 0) {
-      if (forward) {
-        for (const auto& o : order)
-          if (place(o) > at) {
-            next = o;
-            break;
-          }
-      } else {
-        for (auto r = order.rbegin(); r != order.rend(); ++r)
-          if (place(*r) < at) {
-            next = *r;
-            break;
-          }
-      }
-    }
-    focused_ = next;
-  } else if (forward) {
-    focused_ = (it + 1 == order.end()) ? order.front() : *(it + 1);
-  } else {
-    focused_ = (it == order.begin()) ? order.back() : *(it - 1);
-  }
+  auto place = [this](const std::string& label) {
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+      if (controls_[i].spec.label == label) return int(i);
+    return -1;
+  };
+  focused_ = nextTabStop(order, place(focused_), place, forward);
   if (focused_ != before) deliver(Event{Event::Kind::Selected, focused_});
 }
 

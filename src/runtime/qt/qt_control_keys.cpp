@@ -91,37 +91,12 @@ void QtControls::tabFrom(QWidget* from, bool forward, bool enter) {
   }
   auto order = tabOrder();
   if (order.empty()) return;
-  auto it = std::find(order.begin(), order.end(), c);
-  Ctl* next = nullptr;
-  if (it != order.end()) {
-    if (forward) next = (it + 1 == order.end()) ? order.front() : *(it + 1);
-    else next = (it == order.begin()) ? order.back() : *(it - 1);
-  } else {
-    // From a control outside the tab order (clicked into): the tab stop
-    // after it, or before it, in the window's order of controls.
-    auto place = [this](const Ctl* x) {
-      for (std::size_t i = 0; i < controls_.size(); ++i)
-        if (controls_[i].get() == x) return int(i);
-      return -1;
-    };
-    const int at = place(c);
-    next = forward ? order.front() : order.back();
-    if (at >= 0) {
-      if (forward) {
-        for (Ctl* o : order)
-          if (place(o) > at) {
-            next = o;
-            break;
-          }
-      } else {
-        for (auto r = order.rbegin(); r != order.rend(); ++r)
-          if (place(*r) < at) {
-            next = *r;
-            break;
-          }
-      }
-    }
-  }
+  auto place = [this](const Ctl* x) {
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+      if (controls_[i].get() == x) return int(i);
+    return -1;
+  };
+  Ctl* next = nextTabStop(order, place(c), place, forward);
   setFocusTo(focusTarget(*next));
   focused_ = next->spec.label;
 }
