@@ -1,7 +1,6 @@
 #include "support/qt_program.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -11,20 +10,12 @@
 #include "app/procedures.h"
 #include "runtime/browse.h"
 #include "runtime/qt/qt_list_control.h"
+#include "runtime/qt/qt_test_helpers.h"
 #include "shell/main_frame_menu.h"
 
 namespace tdx::test {
 
-void settle(int ms) {
-  QElapsedTimer t;
-  t.start();
-  do {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  } while (t.elapsed() < ms);
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
-}
+void settle(int ms) { drain(ms); }
 
 QWidget* findWindow(const QString& title) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
