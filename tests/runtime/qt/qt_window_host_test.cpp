@@ -54,7 +54,15 @@ class QtHostTest : public ::testing::Test {
   Recorder events;
   std::unique_ptr<Window> win;
 
-  QtHostTest() { ui.attach(session); }
+  QtHostTest() {
+    // Record fields hold whatever bytes were there until set; a window
+    // showing such bytes refuses them when left, and the test then depends
+    // on the memory it was given.
+    f.name.clear();
+    f.place.clear();
+    f.price.set(Decimal(0));
+    ui.attach(session);
+  }
   ~QtHostTest() override {
     win.reset();
     drain();
