@@ -20,11 +20,14 @@ bindir() {
   exit 1
 }
 
+# Who owns the cluster when this runs as root.
+owner() {
+  if id -u postgres >/dev/null 2>&1; then echo postgres; else echo nobody; fi
+}
+
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then
-    local owner=postgres
-    id -u "$owner" >/dev/null 2>&1 || owner=nobody
-    runuser -u "$owner" -- "$@"
+    runuser -u "$(owner)" -- "$@"
   else
     "$@"
   fi
@@ -36,9 +39,7 @@ start() {
   dir=$(mktemp -d "${TMPDIR:-/tmp}/tendrix-pg-XXXXXX")
   chmod 755 "$dir"
   if [ "$(id -u)" -eq 0 ]; then
-    local owner=postgres
-    id -u "$owner" >/dev/null 2>&1 || owner=nobody
-    chown "$owner" "$dir"
+    chown "$(owner)" "$dir"
   fi
   as_owner "$bin/initdb" -D "$dir/data" -U tendrix -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 || {
     cat "$dir/initdb.log" >&2
