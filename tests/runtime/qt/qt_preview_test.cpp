@@ -9,15 +9,18 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QPrinter>
-#include <cstdio>
 #include <cstdlib>
 #include <regex>
 
 #include "runtime/report/report_engine.h"
+#include "support/commands.h"
 #include "support/temp_folder.h"
 
 namespace tdx::rt {
 namespace {
+
+using test::haveCommand;
+using test::pdfText;
 
 // Three pages: a grey heading box behind the headings on each, numbered.
 report::Document threePages() {
@@ -32,19 +35,6 @@ report::Document threePages() {
   for (int i = 0; i < 110; ++i) r.print(line, {std::string("Šumeče tablete ") + std::to_string(i)});
   return r.take();
 }
-
-std::string pdfText(const std::filesystem::path& pdf) {
-  std::string out;
-  if (FILE* f = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
-
-bool havePdfToText() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }
 
 TEST(PrintPreview, NavigatesThePagesAndZooms) {
   const report::Document doc = threePages();
@@ -140,7 +130,7 @@ TEST(PrintPreview, SavesAndPrintsTheSamePages) {
   EXPECT_FALSE(preview.saveTo(dir / "no-such-folder" / "x.pdf", &error));
   EXPECT_FALSE(error.empty());
 
-  if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (!haveCommand("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
   const std::string saved = pdfText(dir / "saved.pdf");
   EXPECT_NE(saved.find("Šumeče tablete 0"), std::string::npos) << saved;
   EXPECT_TRUE(std::regex_search(saved, std::regex("Stran: +3\\b"))) << saved;

@@ -1,7 +1,6 @@
 #include "runtime/report/report_render.h"
 
 #include <gtest/gtest.h>
-#include <stdio.h>
 
 #include <QImage>
 #include <QPainter>
@@ -10,30 +9,15 @@
 #include <string>
 
 #include "runtime/report/report_engine.h"
+#include "support/commands.h"
 #include "support/temp_folder.h"
 
 namespace tdx::report {
 namespace {
 
-bool haveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
-
-std::string pdfText(const std::filesystem::path& pdf, int page) {
-  const std::string p = std::to_string(page);
-  return run("pdftotext -layout -f " + p + " -l " + p + " '" + pdf.string() + "' - 2>/dev/null");
-}
+using test::commandOutput;
+using test::haveCommand;
+using test::pdfText;
 
 // Two pages of an offer-like report: header with the bidder and page
 // number, a grey heading box, wrapped names, Slovenian letters.
@@ -63,7 +47,7 @@ TEST(ReportRender, APdfWhoseTextReadsBack) {
   std::string error;
   ASSERT_TRUE(writePdf(doc, dir / "ponudba.pdf", &error)) << error;
   EXPECT_EQ(test::readFile(dir / "ponudba.pdf").substr(0, 5), "%PDF-");
-  if (!haveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (!haveCommand("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
 
   const std::string first = pdfText(dir / "ponudba.pdf", 1);
   EXPECT_NE(first.find("Ponudnik:"), std::string::npos) << first;
@@ -75,15 +59,15 @@ TEST(ReportRender, APdfWhoseTextReadsBack) {
   const std::string last = pdfText(dir / "ponudba.pdf", static_cast<int>(doc.pages.size()));
   EXPECT_TRUE(std::regex_search(last, std::regex("Stran: +" + std::to_string(doc.pages.size()) + "\\b")));
   EXPECT_NE(last.find("ŽIG 60"), std::string::npos) << last;
-  if (haveTool("pdfinfo")) {
-    const std::string info = run("pdfinfo '" + (dir / "ponudba.pdf").string() + "'");
+  if (haveCommand("pdfinfo")) {
+    const std::string info = commandOutput("pdfinfo '" + (dir / "ponudba.pdf").string() + "'");
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(doc.pages.size()) + "\n"))) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +842 x 595 pts \\(A4\\)"))) << info;  // landscape
   }
 }
 
 TEST(ReportRender, APrinterGetsTheSamePagesInItsChosenRange) {
-  if (!haveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (!haveCommand("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
   test::TempFolder dir;
   const Document doc = sample();
   QPrinter printer(QPrinter::HighResolution);
