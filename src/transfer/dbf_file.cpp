@@ -14,13 +14,7 @@ DbfFile::DbfFile(const std::filesystem::path& folder, const dbf::Layout& layout)
 
 bool DbfFile::fail(const err::Error& e) {
   error_ = e;
-  // The staged name means nothing to the user: the table is the real one.
-  if (!stagedPath_.empty()) {
-    const std::string staged = stagedPath_.filename().string(), real = path_.filename().string();
-    for (auto at = error_.driverText.find(staged); at != std::string::npos;
-         at = error_.driverText.find(staged, at + real.size()))
-      error_.driverText.replace(at, staged.size(), real);
-  }
+  if (!stagedPath_.empty()) nameRealFile(error_, stagedPath_, path_);
   return false;
 }
 

@@ -67,11 +67,7 @@ err::Error writeWorkbookWhole(const std::filesystem::path& table, const dbf::Lay
   const auto staged = files.stage(workbook);
   err::Error e;
   if (!xlsx::writeTableWorkbook(table, layout, staged, e)) {
-    // The staged name means nothing to the user.
-    const std::string stagedName = staged.filename().string(), real = workbook.filename().string();
-    for (auto at = e.driverText.find(stagedName); at != std::string::npos;
-         at = e.driverText.find(stagedName, at + real.size()))
-      e.driverText.replace(at, stagedName.size(), real);
+    nameRealFile(e, staged, workbook);
     return e;
   }
   return files.putInPlace();

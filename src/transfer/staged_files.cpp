@@ -78,6 +78,13 @@ std::vector<std::pair<std::string, std::string>> dueRenames(const std::string& t
 
 }  // namespace
 
+void nameRealFile(err::Error& e, const fs::path& staged, const fs::path& target) {
+  const std::string stagedName = nameOf(staged), real = nameOf(target);
+  for (auto at = e.driverText.find(stagedName); at != std::string::npos;
+       at = e.driverText.find(stagedName, at + real.size()))
+    e.driverText.replace(at, stagedName.size(), real);
+}
+
 void finishInterruptedStaging(const fs::path& folder) {
   std::error_code ec;
   std::vector<fs::path> notes, staged;

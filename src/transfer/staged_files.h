@@ -63,6 +63,10 @@ class StagedFiles {
   std::vector<Entry> entries_;
 };
 
+// A failure that names the file being written by its staged name, told
+// with the real name instead: the staged name means nothing to the user.
+void nameRealFile(err::Error& e, const std::filesystem::path& staged, const std::filesystem::path& target);
+
 // What killed runs left in `folder`: renames a note lists as due are
 // completed, staged files of a run that never began its renames are
 // removed. A live run's note is held and left alone.
