@@ -22,12 +22,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "app/demo_tender.h"
+#include "process_memory.h"
 #include "ratio_reporter.h"
 #include "records/store.h"
 #include "reports/bid_check.h"
@@ -40,6 +40,7 @@
 namespace {
 
 using namespace tdx;
+using bench::peakKiB;
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kItems = 20000, kRegistry = 30000, kOffers = 100000;
@@ -56,14 +57,6 @@ const fs::path& tender() {
     return dir;
   }();
   return folder;
-}
-
-long peakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
 }
 
 std::map<std::string, double> peakMiB;

@@ -18,11 +18,12 @@
 #include "app/demo_tender.h"
 #include "exchange/dbf_record.h"
 #include "exchange/dbf_table.h"
+#include "process_memory.h"
+#include "records/layouts.h"
 #include "runtime/context.h"
 #include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
 #include "runtime/record_source.h"
-#include "records/layouts.h"
 #include "transfer/register.h"
 
 namespace {
@@ -51,23 +52,10 @@ fs::path tender(std::int64_t offers) {
   return dir;
 }
 
-long statusKiB(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string key = std::string(field) + ":";
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-  return 0;
-}
-
-// The peak resident size is reset to the current one (Linux).
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 // Runs izparvdbf1 in `dir`; the peak memory it took above what the process
 // held before, in KiB.
 long exportOnce(const fs::path& dir) {
-  resetPeak();
-  long before = statusKiB("VmRSS");
+  const bench::PeakMeter meter;
   rt::HeadlessUi ui;
   rt::Session session(ui, dir);
   rt::Program program(session);
@@ -76,7 +64,7 @@ long exportOnce(const fs::path& dir) {
   program.start("izparvdbf1");
   if (ui.transcript().empty() || ui.transcript().back().find("Dodanih") == std::string::npos)
     std::fprintf(stderr, "export did not report its rows\n");
-  return statusKiB("VmHWM") - before;
+  return meter.extraKiB();
 }
 
 // Per benchmark, the mean of its iterations: wall clock and processor time

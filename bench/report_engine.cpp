@@ -16,11 +16,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "process_memory.h"
 #include "runtime/pictures.h"
 #include "runtime/report/report_engine.h"
 #include "runtime/report/report_render.h"
@@ -29,6 +29,7 @@ namespace {
 
 using namespace tdx;
 using namespace tdx::report;
+using bench::peakKiB;
 
 constexpr int kItems = 5000;
 constexpr int kOffersPerItem = 3;
@@ -153,14 +154,6 @@ Document buildModel() {
   }
   report.print(bands.footer, {D("123456789.12"), D("11728395.21"), D("135185184.33")});
   return report.take();
-}
-
-long peakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
 }
 
 // Per iteration, by benchmark: real time, and this thread's CPU time, which

@@ -16,12 +16,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "process_memory.h"
 #include "records/cp1250.h"
 #include "records/layouts.h"
 #include "records/store.h"
@@ -34,6 +34,7 @@
 namespace {
 
 using namespace tdx;
+using bench::peakKiB;
 
 constexpr int kItems = 5000;
 constexpr int kOffersPerItem = 3;
@@ -140,14 +141,6 @@ const std::filesystem::path& tender() {
     return dir;
   }();
   return folder;
-}
-
-long peakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
 }
 
 std::map<std::string, double> seconds, cpuSeconds;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "process_memory.h"
 #include "records/cp1250.h"
 #include "records/layouts.h"
 #include "records/store.h"
@@ -270,15 +271,6 @@ void BM_OpenSealedBuyer(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSealedBuyer)->Unit(benchmark::kMillisecond);
 
-long statusKiB(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string key = std::string(field) + ":";
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-  return 0;
-}
-
 // A 3 GiB sparse "kupec.dat": refused before any of it is read, so in
 // about the time of a look at its size and without its memory. The peak
 // memory above what the process held before is reported beside the time.
@@ -294,12 +286,11 @@ void BM_RefuseOversizedSealedBuyer(benchmark::State& state) {
   RecordFile f(fileDef(FileId::Kupec), folder);
   for (auto _ : state) {
     state.PauseTiming();
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = statusKiB("VmRSS");
+    const bench::PeakMeter meter;
     state.ResumeTiming();
     if (f.open(OpenMode::shared(), kKupecPassword) || f.error().code != err::InvalidFile)
       state.SkipWithError("a 3 GiB sealed file was not refused as invalid");
-    oversizedPeakKiB = std::max(oversizedPeakKiB, statusKiB("VmHWM") - before);
+    oversizedPeakKiB = std::max(oversizedPeakKiB, meter.extraKiB());
   }
   state.counters["peak_extra_MiB"] = double(oversizedPeakKiB) / 1024;
   fs::remove_all(folder);

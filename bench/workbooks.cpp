@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "exchange/table_rows.h"
 #include "exchange/workbook_reader.h"
 #include "exchange/workbook_writer.h"
+#include "process_memory.h"
 #include "records/cp1250.h"
 #include "records/layouts.h"
 #include "records/store.h"
@@ -157,23 +157,12 @@ void ensureFixture() {
   (void)written;
 }
 
-long statusKiB(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string key = std::string(field) + ":";
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-  return 0;
-}
-
-// The peak taken by `work` above what the process held before, in KiB
-// (the peak is reset to the current size first; Linux).
+// The peak taken by `work` above what the process held before, in KiB.
 template <class Work>
 long peakOf(Work work) {
-  std::ofstream("/proc/self/clear_refs") << "5";
-  const long before = statusKiB("VmRSS");
+  const bench::PeakMeter meter;
   work();
-  return statusKiB("VmHWM") - before;
+  return meter.extraKiB();
 }
 
 std::map<std::string, long> peakKiB;
