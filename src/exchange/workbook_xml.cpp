@@ -12,6 +12,25 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr std::uint64_t kMaxPending = 16u << 20;
 constexpr std::size_t kChunk = 64 * 1024;
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
 }  // namespace
 
 bool XmlPart::open(const std::string& part, std::uint64_t limit) {
@@ -100,21 +119,7 @@ bool appendCapped(std::string& out, QStringView text, std::size_t cap) {
     char32_t c = text[i].unicode();
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1].unicode() >= 0xDC00 && text[i + 1].unicode() < 0xE000)
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i].unicode() - 0xDC00);
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
+    appendUtf8(out, c);
     if (out.size() > cap) {
       out.resize(start);
       return false;
@@ -143,17 +148,7 @@ void decodeEscapes(std::string& text) {
         v = v * 16 + h;
       }
       if (ok) {
-        // UTF-8 of a character below U+10000.
-        if (v < 0x80) {
-          out += char(v);
-        } else if (v < 0x800) {
-          out += char(0xC0 | (v >> 6));
-          out += char(0x80 | (v & 0x3F));
-        } else {
-          out += char(0xE0 | (v >> 12));
-          out += char(0x80 | ((v >> 6) & 0x3F));
-          out += char(0x80 | (v & 0x3F));
-        }
+        appendUtf8(out, char32_t(v));
         i += 7;
         continue;
       }
