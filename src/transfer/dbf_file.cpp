@@ -1,9 +1,6 @@
 #include "transfer/dbf_file.h"
 
-#include <algorithm>
-
 #include "exchange/ntx_build.h"
-#include "records/cp1250.h"
 #include "records/pause_point.h"
 #include "transfer/exchange_names.h"
 
@@ -18,12 +15,7 @@ bool DbfFile::fail(const err::Error& e) {
   return false;
 }
 
-std::string DbfFile::messageName() const {
-  std::string name = path_.filename().string();
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return char(cp1250::lower(c)); });
-  return name;
-}
+std::string DbfFile::messageName() const { return messageNameOf(path_); }
 
 bool DbfFile::openWith(const std::filesystem::path& path, OpenMode mode) {
   error_.clear();

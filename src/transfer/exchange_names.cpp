@@ -17,6 +17,12 @@ std::filesystem::path exchangePath(const std::filesystem::path& folder, std::str
   return exact;
 }
 
+std::string messageNameOf(const std::filesystem::path& path) {
+  std::string name = path.filename().string();
+  for (char& c : name) c = char(cp1250::lower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 std::string workbookName(const dbf::Layout& layout) {
   std::string_view name = layout.fileName;
   return std::string(name.substr(0, name.rfind('.'))) + ".xlsx";

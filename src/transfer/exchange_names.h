@@ -16,6 +16,10 @@ namespace tdx::transfer {
 // exact name first), else `folder / name`.
 std::filesystem::path exchangePath(const std::filesystem::path& folder, std::string_view name);
 
+// A file as the messages name it: its name in lower case ("paraldbf.dbf"),
+// Windows-1250 as the name is.
+std::string messageNameOf(const std::filesystem::path& path);
+
 // The workbook of a table, named as the table with ".xlsx": "PARALDBF.xlsx",
 // "zdrndbf.xlsx".
 std::string workbookName(const dbf::Layout& layout);

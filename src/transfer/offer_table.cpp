@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "exchange/exchange_error.h"
-#include "records/cp1250.h"
 #include "transfer/exchange_names.h"
 #include "transfer/source_check.h"
 
@@ -46,10 +45,7 @@ dbf::RowReader& OfferTable::rows() {
 }
 
 std::string OfferTable::messageName() const {
-  if (!workbook_) return table_.messageName();
-  std::string name = workbookPath_.filename().string();
-  for (char& c : name) c = char(cp1250::lower(static_cast<unsigned char>(c)));
-  return name;
+  return workbook_ ? messageNameOf(workbookPath_) : table_.messageName();
 }
 
 bool OfferTable::isOpen() const { return workbook_ ? sheet_.isOpen() : table_.isOpen(); }

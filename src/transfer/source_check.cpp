@@ -8,16 +8,13 @@
 #include "exchange/workbook_reader.h"
 #include "records/cp1250.h"
 #include "runtime/error_text.h"
+#include "transfer/exchange_names.h"
 
 namespace tdx::transfer {
 
 namespace {
 
-std::string shownName(const std::filesystem::path& path) {
-  std::string name = path.filename().string();
-  for (char& c : name) c = char(cp1250::lower(static_cast<unsigned char>(c)));
-  return cp1250::toUtf8(name);
-}
+std::string shownName(const std::filesystem::path& path) { return cp1250::toUtf8(messageNameOf(path)); }
 
 std::string cannotOpen(const std::string& name, const err::Error& e) {
   if (e.code == err::FileNotFound || e.code == err::PathNotFound) return "datoteka " + name + " ne obstaja";
