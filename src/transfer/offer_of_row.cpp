@@ -54,8 +54,7 @@ bool OfferOfRow::find(RecordFile& offers, const dbf::Record& row, RecordBuffer& 
   bool ofItem = false;
   if (hasItem) {
     for (const Offer& o : *known) {
-      if (o.skup == wanted.skup.get() && o.posk == wanted.posk.get() && o.sklop == wanted.sklop.get() &&
-          o.sifr == wanted.sifr.get()) {
+      if (o.sameItemAs(wanted)) {
         pick = &o;
         ofItem = true;
         break;
@@ -64,9 +63,7 @@ bool OfferOfRow::find(RecordFile& offers, const dbf::Record& row, RecordBuffer& 
   }
   if (offers.reget(Position{pick->position}, buf)) {
     const Paralela& got = buf.as<Paralela>();
-    if (sameMedicine(got, wanted) && got.skup.get() == pick->skup && got.posk.get() == pick->posk &&
-        got.sklop.get() == pick->sklop && got.sifr.get() == pick->sifr)
-      return true;
+    if (sameMedicine(got, wanted) && pick->sameItemAs(got)) return true;
   }
   return inFile(offers, wanted, ofItem, buf);
 }

@@ -38,6 +38,9 @@ class OfferOfRow {
     std::int16_t skup, posk, sklop;
     std::int32_t sifr;
     std::int64_t position;
+    bool sameItemAs(const Paralela& p) const {
+      return skup == p.skup.get() && posk == p.posk.get() && sklop == p.sklop.get() && sifr == p.sifr.get();
+    }
   };
   // The medicine's offers in key order; nullptr when they could not be read.
   const std::vector<Offer>* offersOf(RecordFile& offers, const Paralela& wanted);
