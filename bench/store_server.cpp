@@ -18,13 +18,13 @@
 #include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <filesystem>
 #include <random>
 #include <string>
 
 #include "app/demo_tender.h"
 #include "app/procedures.h"
+#include "ratio_reporter.h"
 #include "records/layouts.h"
 #include "records/server_tender.h"
 #include "records/server_transfer.h"
@@ -180,17 +180,6 @@ BENCHMARK(BM_PageOf30ByKey)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::
 BENCHMARK(BM_StartToFrameShown)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Uvparaladd)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Times by the full benchmark name, arguments included (files and server).
-class ByNameReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-};
-
 void dropSchema() {
   auto& t = tender();
   if (!t.onServer) return;
@@ -222,7 +211,8 @@ int main(int argc, char** argv) {
     dropSchema();
     return 1;
   }
-  ByNameReporter reporter;
+  // By the full name: the arguments tell the files from the server.
+  tdx::bench::RatioReporter reporter(tdx::bench::RatioReporter::Key::FullName);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& t = reporter.times;
   auto files = [&](const char* n, const char* after = "") { return t[n + std::string("/server:0") + after]; };
