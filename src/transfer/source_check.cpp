@@ -21,16 +21,19 @@ std::string cannotOpen(const std::string& name, const err::Error& e) {
   return "datoteke " + name + " ni mogoče brati (" + rt::runtimeErrorText(e) + ")";
 }
 
+// A file that is not of the layout, or could not be opened at all.
+std::string notReadable(const std::string& name, const dbf::Layout& layout, const err::Error& e) {
+  if (e.code == err::InvalidFile)
+    return "datoteka " + name + " ni tabela " + std::string(layout.label) + " (" + e.driverText + ")";
+  return cannotOpen(name, e);
+}
+
 }  // namespace
 
 std::optional<std::string> unusableTable(const std::filesystem::path& path, const dbf::Layout& layout) {
   const std::string name = shownName(path);
   dbf::Table table;
-  if (!table.open(path, layout, {Access::ReadOnly, Share::DenyNone})) {
-    if (table.error().code == err::InvalidFile)
-      return "datoteka " + name + " ni tabela " + std::string(layout.label) + " (" + table.error().driverText + ")";
-    return cannotOpen(name, table.error());
-  }
+  if (!table.open(path, layout, {Access::ReadOnly, Share::DenyNone})) return notReadable(name, layout, table.error());
   dbf::Record row(layout);
   if (table.readNext(row)) return std::nullopt;
   if (table.error().code == err::EndOfFile) return "datoteka " + name + " nima nobene vrstice";
@@ -56,18 +59,13 @@ std::optional<std::string> unusableWorkbook(const std::filesystem::path& path, c
                                             std::span<const std::string_view> required) {
   const std::string name = shownName(path);
   xlsx::SheetReader sheet;
-  auto refused = [&](const err::Error& e) -> std::string {
-    if (e.code == err::InvalidFile)
-      return "datoteka " + name + " ni tabela " + std::string(layout.label) + " (" + e.driverText + ")";
-    return cannotOpen(name, e);
-  };
-  if (!sheet.open(path, layout, required)) return refused(sheet.error());
+  if (!sheet.open(path, layout, required)) return notReadable(name, layout, sheet.error());
   dbf::Record row(layout);
   if (!sheet.readNext(row)) {
     if (sheet.error().code == err::EndOfFile) return "datoteka " + name + " nima nobene vrstice";
-    return refused(sheet.error());
+    return notReadable(name, layout, sheet.error());
   }
-  if (!sheet.checkPacking()) return refused(sheet.error());
+  if (!sheet.checkPacking()) return notReadable(name, layout, sheet.error());
   return std::nullopt;
 }
 
