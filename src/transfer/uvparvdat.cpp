@@ -33,12 +33,6 @@ namespace tdx::transfer {
 
 namespace {
 
-// The offer form admits only these rates; a row with another one is told
-// and leaves its offer as it was.
-bool allowedVat(const Decimal& rate) {
-  return rate == Decimal(0) || rate == Decimal::fromUnits(95, 1) || rate == Decimal(22);
-}
-
 class OffersUpdatingImport final : public rt::BatchProcedure {
  public:
   OffersUpdatingImport(rt::Context& ctx, const rt::Options& options)
@@ -131,7 +125,9 @@ class OffersUpdatingImport final : public rt::BatchProcedure {
     std::string notApplied;
     if (row.number(col.ncena).sign() > 0) {
       const Zdravnet* registered = findMedicine(ctx(), registry_, offer.idzdr.raw());
-      if (!allowedVat(row.number(col.pddv))) {
+      // The offer form admits only these rates; a row with another one is
+      // told and leaves its offer as it was.
+      if (!price::allowedVatRate(row.number(col.pddv))) {
         ui().message(rt::Message{"Napaka", "Napačna stopnja DDV! Šifra zdravila: " + cp1250::toUtf8(row.text(col.sifr)),
                                  rt::Icon::Stop, {rt::btn::Ok}, 0});
         notApplied = "napačna stopnja DDV " + cp1250::toUtf8(cp1250::trimLeft(row.numberText(col.pddv)));
