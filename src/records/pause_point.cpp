@@ -22,17 +22,17 @@ Wanted& wanted() {
     Wanted out;
     const char* env = std::getenv("TENDRIX_PAUSE_AT");
     if (!env || !*env) return out;
-    std::string spec(env);
+    std::string setting(env);
     out.at = 1;
-    if (auto colon = spec.rfind(':'); colon != std::string::npos) {
+    if (auto colon = setting.rfind(':'); colon != std::string::npos) {
       char* end = nullptr;
-      long n = std::strtol(spec.c_str() + colon + 1, &end, 10);
+      long n = std::strtol(setting.c_str() + colon + 1, &end, 10);
       if (end && *end == '\0' && n > 0) {
         out.at = n;
-        spec.resize(colon);
+        setting.resize(colon);
       }
     }
-    out.name = spec;
+    out.name = setting;
     return out;
   }();
   return w;
