@@ -91,8 +91,7 @@ bool ServerFile::open(OpenMode mode, std::string_view) {
   lastId_ = -1;
   seqKey_ = nullptr;
   cursor_ = Cursor::start();
-  readAhead_.count = readAheadAt_ = 0;
-  batch_ = 0;
+  dropReadAhead();
   currentRev_ = 0;
   return true;
 }
@@ -219,8 +218,7 @@ bool ServerFile::build() {
     letGo();
     return e;
   }();
-  readAhead_.count = readAheadAt_ = 0;
-  batch_ = 0;
+  dropReadAhead();
   return !error_;
 }
 
@@ -235,8 +233,7 @@ bool ServerFile::build(Key key) {
     return build();
   }
   error_ = readOnly_ ? err::Error::of(err::AccessDenied) : rebuild(plan);
-  readAhead_.count = readAheadAt_ = 0;
-  batch_ = 0;
+  dropReadAhead();
   return !error_;
 }
 
@@ -253,8 +250,7 @@ bool ServerFile::suspendKeys() {
     keysSuspended_ = true;
     return {};
   }();
-  readAhead_.count = readAheadAt_ = 0;
-  batch_ = 0;
+  dropReadAhead();
   return !error_;
 }
 

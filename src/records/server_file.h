@@ -102,6 +102,12 @@ class ServerFile final : public FileBackend {
                        RowBatch& out, bool tiesOnly = false);
   err::Error readById(std::int64_t id, Row& out, bool& found);
   err::Error stepSequence(bool forward, Row*& row);
+  // After anything that moves the sequence or changes rows: the next step
+  // reads afresh, from a small batch again.
+  void dropReadAhead() {
+    readAhead_.count = readAheadAt_ = 0;
+    batch_ = 0;
+  }
   bool step(bool forward, RecordBuffer& buf);
   bool writeBack(RecordBuffer& buf, const std::string& sql, pg::Params& params);
 

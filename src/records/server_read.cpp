@@ -201,10 +201,7 @@ err::Error ServerFile::viewCount(const KeyPlan* key, const Filter& filter, std::
 
 err::Error ServerFile::stepSequence(bool forward, Row*& row) {
   row = nullptr;
-  if (readAheadForward_ != forward) {
-    readAhead_.count = readAheadAt_ = 0;
-    batch_ = 0;
-  }
+  if (readAheadForward_ != forward) dropReadAhead();
   if (readAheadAt_ == readAhead_.count) {
     readAheadForward_ = forward;
     readAheadAt_ = 0;
@@ -226,8 +223,7 @@ bool ServerFile::setFileOrder() {
   if ((error_ = requireOpen())) return false;
   seqKey_ = nullptr;
   cursor_ = Cursor::start();
-  readAhead_.count = readAheadAt_ = 0;
-  batch_ = 0;
+  dropReadAhead();
   return true;
 }
 
@@ -240,8 +236,7 @@ bool ServerFile::setKey(Key key) {
   }
   seqKey_ = plan;
   cursor_ = Cursor::start();
-  readAhead_.count = readAheadAt_ = 0;
-  batch_ = 0;
+  dropReadAhead();
   return true;
 }
 

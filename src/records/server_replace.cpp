@@ -52,7 +52,7 @@ err::Error ServerFile::shut() {
   pendingRows_.clear();
   pendingCount_ = 0;
   readAhead_.rows.clear();
-  readAhead_.count = readAheadAt_ = 0;
+  dropReadAhead();
   current_ = {};
   currentRev_ = 0;
   return e;

@@ -36,8 +36,7 @@ err::Error ServerFile::beginWrite() {
 }
 
 void ServerFile::afterWrite() {
-  readAhead_.count = readAheadAt_ = 0;
-  batch_ = 0;
+  dropReadAhead();
 }
 
 err::Error ServerFile::reserveIds() {
