@@ -18,10 +18,6 @@ using pg::literal;
 
 namespace {
 
-err::Error noSchema(const ServerTender& t) {
-  return err::Error::driver(err::PathNotFound, 0, "server: schema " + t.schema() + " not found");
-}
-
 // Rows per read when a whole file is copied.
 constexpr int kCopyBatch = 1024;
 
@@ -71,7 +67,7 @@ bool ServerFile::open(OpenMode mode, std::string_view) {
     if (!c) return e;
     TableFacts facts;
     if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
-    if (!facts.schemaFound) return noSchema(*place_.tender());
+    if (!facts.schemaFound) return place_.tender()->noSchema();
     if (!facts.tableFound) return err::Error::of(err::FileNotFound);
     if ((e = hold(mode.share == Share::DenyNone ? LockKind::Shared : LockKind::Exclusive))) return e;
     if ((e = verifyTable(*c, table_, facts.comment, true))) {
@@ -127,7 +123,7 @@ bool ServerFile::create(std::string_view) {
     if (!c) return e;
     TableFacts facts;
     if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
-    if (!facts.schemaFound) return noSchema(*place_.tender());
+    if (!facts.schemaFound) return place_.tender()->noSchema();
     // Held to the end: nobody may open the old table while it is replaced.
     if ((e = hold(LockKind::Exclusive))) return e;
     e = c->exec("BEGIN;DROP TABLE IF EXISTS " + table_.qualified() + ";" + table_.createSql() + "COMMIT");
@@ -209,7 +205,7 @@ bool ServerFile::build() {
     if (!c) return e;
     TableFacts facts;
     if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
-    if (!facts.schemaFound) return noSchema(*place_.tender());
+    if (!facts.schemaFound) return place_.tender()->noSchema();
     if (!facts.tableFound) return err::Error::of(err::FileNotFound);
     // Without checking the keys: repairing them is the point.
     if ((e = hold(LockKind::Exclusive))) return e;
@@ -336,7 +332,7 @@ err::Error ServerFile::checkLayout() {
   if (!c) return e;
   TableFacts facts;
   if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
-  if (!facts.schemaFound) return noSchema(*place_.tender());
+  if (!facts.schemaFound) return place_.tender()->noSchema();
   if (!facts.tableFound) return err::Error::of(err::FileNotFound);
   return verifyTable(*c, table_, facts.comment, false);
 }
@@ -345,7 +341,7 @@ bool ServerFile::copyTo(const fs::path& folder) {
   error_ = [&]() -> err::Error {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
-      return err::Error::driver(err::PathNotFound, 0, folder.string() + ": folder not found");
+      return noFolder(folder);
     bool temporary = !open_;
     if (temporary && !open(OpenMode{Access::ReadOnly, Share::DenyNone}, {})) return error_;
     bool destExists = false;

@@ -65,7 +65,7 @@ err::Error ServerFile::makeWhereMissing(bool keepHeld, bool& made) {
   if (!c) return e;
   TableFacts facts;
   if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
-  if (!facts.schemaFound) return err::Error::driver(err::PathNotFound, 0, "server: schema " + table_.schemaName() + " not found");
+  if (!facts.schemaFound) return place_.tender()->noSchema();
   if (facts.tableFound && !keepHeld) return {};
   if ((e = hold(LockKind::Exclusive))) {
     // Held by another program, which is making it or has it open: it is
@@ -130,7 +130,7 @@ err::Error ServerSealedFile::makeWhereMissing(std::string_view password, bool ke
   bool exists = false;
   if (auto e = place_.tender()->schemaExists(exists)) return e;
   if (!exists)
-    return err::Error::driver(err::PathNotFound, 0, "server: schema " + place_.tender()->schema() + " not found");
+    return place_.tender()->noSchema();
   if (auto e = serverTableExists(*place_.tender(), table_, exists)) return e;
   if (exists && !keepHeld) return {};
   if (auto e = place_.tender()->link().hold(heldName_, LockKind::Exclusive))

@@ -66,7 +66,7 @@ err::Error ServerSealedFile::fetchImage(std::string& image) {
   TableFacts facts;
   if ((e = lookUpTable(*c, place_.tender()->schema(), table_, facts))) return e;
   if (!facts.schemaFound)
-    return err::Error::driver(err::PathNotFound, 0, "server: schema " + place_.tender()->schema() + " not found");
+    return place_.tender()->noSchema();
   if (!facts.tableFound) return err::Error::of(err::FileNotFound);
   if (facts.comment != tableMark(def(), true))
     return err::Error::driver(err::InvalidFile, 0, table_ + ": not a sealed record file of " + std::string(def().label));
@@ -153,7 +153,7 @@ bool ServerSealedFile::create(std::string_view password) {
     bool exists = false;
     if (auto e = place_.tender()->schemaExists(exists)) return e;
     if (!exists)
-      return err::Error::driver(err::PathNotFound, 0, "server: schema " + place_.tender()->schema() + " not found");
+      return place_.tender()->noSchema();
     if (auto e = place_.tender()->link().hold(heldName_, LockKind::Exclusive)) return e;
     held_ = LockKind::Exclusive;
     if (auto e = makeUniqueFolder(fs::temp_directory_path(), "tendrix-sealed", folder_)) return e;
@@ -173,7 +173,7 @@ bool ServerSealedFile::copyTo(const fs::path& folder) {
   error_ = [&]() -> err::Error {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
-      return err::Error::driver(err::PathNotFound, 0, folder.string() + ": folder not found");
+      return noFolder(folder);
     std::string image;
     if (auto e = fetchImage(image)) return e;
     bool exists = false;

@@ -70,6 +70,10 @@ err::Error ServerTender::schemaExists(bool& exists) {
   return {};
 }
 
+err::Error ServerTender::noSchema() const {
+  return err::Error::driver(err::PathNotFound, 0, "server: schema " + schema_ + " not found");
+}
+
 err::Error ServerTender::tables(std::vector<std::pair<std::string, std::string>>& out) {
   out.clear();
   err::Error e;

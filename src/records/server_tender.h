@@ -30,6 +30,8 @@ class ServerTender {
   // Whether the schema exists, and the record files in it by table name
   // (with their marks), in name order.
   err::Error schemaExists(bool& exists);
+  // 3 naming the schema, for when it is missing.
+  err::Error noSchema() const;
   err::Error tables(std::vector<std::pair<std::string, std::string>>& out);
 
  private:

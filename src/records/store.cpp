@@ -38,10 +38,6 @@ std::string utf8Path(const fs::path& p) {
   return std::string(reinterpret_cast<const char*>(u.data()), u.size());
 }
 
-err::Error noFolder(const fs::path& folder) {
-  return err::Error::driver(err::PathNotFound, 0, folder.string() + ": folder not found");
-}
-
 void configure(sqlite3* db) {
   sqlite3_extended_result_codes(db, 1);
   // Tender files come from outside: nothing in a file's schema may run code

@@ -53,6 +53,10 @@ fs::path resolve(const fs::path& folder, std::string_view diskName, bool* exists
   return found.empty() ? exact : found;
 }
 
+err::Error noFolder(const fs::path& folder) {
+  return err::Error::driver(err::PathNotFound, 0, folder.string() + ": folder not found");
+}
+
 err::Error makeTempFile(const fs::path& target, fs::path& temp) {
   static std::atomic<unsigned> counter{0};
   const unsigned long pid = platform::processId();

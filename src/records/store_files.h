@@ -17,6 +17,8 @@ namespace tdx::store {
 // lower-case disk name. `exists` tells which.
 std::filesystem::path resolve(const std::filesystem::path& folder, std::string_view diskName,
                               bool* exists = nullptr);
+// 3 for a folder that is not there.
+err::Error noFolder(const std::filesystem::path& folder);
 
 // A new, empty, uniquely named file beside `target`, for building its
 // replacement.

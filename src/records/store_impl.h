@@ -75,7 +75,6 @@ namespace store {
 inline constexpr int kBusyTimeoutMs = 3000;
 
 std::string utf8Path(const std::filesystem::path& p);
-err::Error noFolder(const std::filesystem::path& folder);
 // Our settings on a new connection: the defensive engine, the busy timeout,
 // the collation functions.
 void configure(sqlite3* db);
