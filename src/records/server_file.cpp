@@ -43,6 +43,13 @@ pg::Connection* ServerFile::conn(err::Error& e) {
   return place_.tender()->link().main(e);
 }
 
+err::Error ServerFile::lookUp(pg::Connection& c, TableFacts& facts, bool mustExist) {
+  if (auto e = lookUpTable(c, table_.schemaName(), table_.name(), facts)) return e;
+  if (!facts.schemaFound) return place_.tender()->noSchema();
+  if (mustExist && !facts.tableFound) return err::Error::of(err::FileNotFound);
+  return {};
+}
+
 err::Error ServerFile::requireOpen() const { return open_ ? err::Error{} : err::Error::of(err::FileNotOpen); }
 
 err::Error ServerFile::hold(LockKind kind) {
@@ -66,9 +73,7 @@ bool ServerFile::open(OpenMode mode, std::string_view) {
     pg::Connection* c = conn(e);
     if (!c) return e;
     TableFacts facts;
-    if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
-    if (!facts.schemaFound) return place_.tender()->noSchema();
-    if (!facts.tableFound) return err::Error::of(err::FileNotFound);
+    if ((e = lookUp(*c, facts, true))) return e;
     if ((e = hold(mode.share == Share::DenyNone ? LockKind::Shared : LockKind::Exclusive))) return e;
     if ((e = verifyTable(*c, table_, facts.comment, true))) {
       letGo();
@@ -122,8 +127,7 @@ bool ServerFile::create(std::string_view) {
     pg::Connection* c = conn(e);
     if (!c) return e;
     TableFacts facts;
-    if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
-    if (!facts.schemaFound) return place_.tender()->noSchema();
+    if ((e = lookUp(*c, facts, false))) return e;
     // Held to the end: nobody may open the old table while it is replaced.
     if ((e = hold(LockKind::Exclusive))) return e;
     e = c->exec("BEGIN;DROP TABLE IF EXISTS " + table_.qualified() + ";" + table_.createSql() + "COMMIT");
@@ -204,9 +208,7 @@ bool ServerFile::build() {
     pg::Connection* c = conn(e);
     if (!c) return e;
     TableFacts facts;
-    if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
-    if (!facts.schemaFound) return place_.tender()->noSchema();
-    if (!facts.tableFound) return err::Error::of(err::FileNotFound);
+    if ((e = lookUp(*c, facts, true))) return e;
     // Without checking the keys: repairing them is the point.
     if ((e = hold(LockKind::Exclusive))) return e;
     e = verifyTable(*c, table_, facts.comment, false);
@@ -331,9 +333,7 @@ err::Error ServerFile::checkLayout() {
   pg::Connection* c = conn(e);
   if (!c) return e;
   TableFacts facts;
-  if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
-  if (!facts.schemaFound) return place_.tender()->noSchema();
-  if (!facts.tableFound) return err::Error::of(err::FileNotFound);
+  if ((e = lookUp(*c, facts, true))) return e;
   return verifyTable(*c, table_, facts.comment, false);
 }
 

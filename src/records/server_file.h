@@ -84,6 +84,9 @@ class ServerFile final : public FileBackend {
 
  private:
   pg::Connection* conn(err::Error& e);
+  // What the server holds under the file's name: 3 without the schema,
+  // with `mustExist` 2 without the table.
+  err::Error lookUp(pg::Connection& c, TableFacts& facts, bool mustExist);
   err::Error requireOpen() const;
   err::Error hold(LockKind kind);
   void letGo();

@@ -64,8 +64,7 @@ err::Error ServerFile::makeWhereMissing(bool keepHeld, bool& made) {
   pg::Connection* c = conn(e);
   if (!c) return e;
   TableFacts facts;
-  if ((e = lookUpTable(*c, table_.schemaName(), table_.name(), facts))) return e;
-  if (!facts.schemaFound) return place_.tender()->noSchema();
+  if ((e = lookUp(*c, facts, false))) return e;
   if (facts.tableFound && !keepHeld) return {};
   if ((e = hold(LockKind::Exclusive))) {
     // Held by another program, which is making it or has it open: it is
