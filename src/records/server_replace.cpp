@@ -18,12 +18,6 @@ namespace tdx::store {
 
 namespace {
 
-std::string readWhole(const std::filesystem::path& p, err::Error& e) {
-  FileLock lock;
-  if ((e = lock.acquire(p, LockKind::Shared))) return {};
-  return lock.readAll();
-}
-
 err::Error misuse() {
   return err::Error::driver(err::DriverError, 0,
                             "a whole file is replaced only by another of its layout, both held exclusively");
@@ -141,7 +135,7 @@ err::Error ServerSealedFile::makeWhereMissing(std::string_view password, bool ke
       SqliteFile empty(def(), folder_);
       if (!empty.create(password)) e = empty.error();
       std::string image;
-      if (!e) image = readWhole(folder_ / std::string(def().diskName), e);
+      if (!e) e = readImage(image);
       if (!e) e = storeImage(def(), place_, image);
       made = !e;
     }

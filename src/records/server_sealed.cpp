@@ -12,16 +12,6 @@ namespace fs = std::filesystem;
 using pg::ident;
 using pg::literal;
 
-namespace {
-
-std::string readWhole(const fs::path& p, err::Error& e) {
-  FileLock lock;
-  if ((e = lock.acquire(p, LockKind::Shared))) return {};
-  return lock.readAll();
-}
-
-}  // namespace
-
 ServerSealedFile::ServerSealedFile(const FileDef& def, const RecordPlace& place)
     : FileBackend(def),
       place_(place),
@@ -46,6 +36,13 @@ bool ServerSealedFile::inner(Op op) {
   error_ = file_->error();
   current_ = file_->position();
   return ok;
+}
+
+err::Error ServerSealedFile::readImage(std::string& image) const {
+  FileLock lock;
+  if (auto e = lock.acquire(folder_ / std::string(def().diskName), LockKind::Shared)) return e;
+  image = lock.readAll();
+  return {};
 }
 
 void ServerSealedFile::discard() {
@@ -132,9 +129,8 @@ bool ServerSealedFile::close() {
   }
   error_ = [&]() -> err::Error {
     if (!file_->close()) return file_->error();
-    err::Error e;
-    std::string now = readWhole(folder_ / std::string(def().diskName), e);
-    if (e) return e;
+    std::string now;
+    if (auto e = readImage(now)) return e;
     // Sealed anew only when it changed (a fresh nonce makes every sealing
     // differ), so a reader never rewrites it.
     return now == fetched_ ? err::Error{} : storeImage(def(), place_, now);
@@ -159,9 +155,8 @@ bool ServerSealedFile::create(std::string_view password) {
     if (auto e = makeUniqueFolder(fs::temp_directory_path(), "tendrix-sealed", folder_)) return e;
     SqliteFile made(def(), folder_);
     if (!made.create(password)) return made.error();
-    err::Error e;
-    std::string image = readWhole(folder_ / std::string(def().diskName), e);
-    if (e) return e;
+    std::string image;
+    if (auto e = readImage(image)) return e;
     return storeImage(def(), place_, image);
   }();
   discard();

@@ -77,6 +77,8 @@ class ServerSealedFile final : public FileBackend {
   // over its error and current record.
   template <class Op>
   bool inner(Op op);
+  // The image of the file as sealed in the private folder.
+  err::Error readImage(std::string& image) const;
   void discard();
   // The sealed file made empty under a hold of its name where it is
   // missing; the hold kept or let go of.
