@@ -23,15 +23,6 @@ constexpr int kMaxBatch = 1024;
 
 enum class Bound { None, AfterRow, FromValue, Ties };
 
-std::string joined(const std::vector<std::string>& parts, const char* sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 // A list of placeholders from $first on.
 std::string marks(int first, std::size_t n) {
   std::vector<std::string> m;

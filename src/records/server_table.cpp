@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "records/record_values.h"
+
 namespace tdx::store {
 
 namespace {
@@ -11,18 +13,7 @@ namespace {
 using pg::ident;
 using pg::literal;
 
-bool isText(FieldType t) { return t == FieldType::String || t == FieldType::CString || t == FieldType::Memo; }
-
-std::string joined(const std::vector<std::string>& parts, const char* sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
-std::string unquoted(const std::string& q) { return q.size() >= 2 ? q.substr(1, q.size() - 2) : q; }
+using values::isText;
 
 // Every column in table order: name (unquoted) and type as the server
 // names it.

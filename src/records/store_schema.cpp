@@ -4,20 +4,11 @@
 #include <map>
 
 #include "records/cp1250.h"
+#include "records/record_values.h"
 #include "records/store_errors.h"
 #include "records/store_sqlite.h"
 
 namespace tdx::store {
-
-namespace {
-
-bool isText(FieldType t) { return t == FieldType::String || t == FieldType::CString || t == FieldType::Memo; }
-
-const char* sqlType(FieldType t) { return isText(t) ? "TEXT" : "INTEGER"; }
-
-std::string derivedName(const FieldDef& f, ValueKind kind) {
-  return (kind == ValueKind::Collation ? "_ck_" : "_cb_") + std::string(f.name);
-}
 
 std::string joined(const std::vector<std::string>& parts, const char* sep) {
   std::string out;
@@ -26,6 +17,18 @@ std::string joined(const std::vector<std::string>& parts, const char* sep) {
     out += parts[i];
   }
   return out;
+}
+
+std::string unquoted(const std::string& q) { return q.size() >= 2 ? q.substr(1, q.size() - 2) : q; }
+
+namespace {
+
+using values::isText;
+
+const char* sqlType(FieldType t) { return isText(t) ? "TEXT" : "INTEGER"; }
+
+std::string derivedName(const FieldDef& f, ValueKind kind) {
+  return (kind == ValueKind::Collation ? "_ck_" : "_cb_") + std::string(f.name);
 }
 
 std::int64_t pragmaInt(sqlite3* db, const char* sql, int& rc) {
@@ -65,8 +68,6 @@ err::Error readIndexes(sqlite3* db, const Schema& s, std::map<std::string, std::
   if (rc != SQLITE_DONE) return fromSqlite(db, rc, Phase::Open);
   return {};
 }
-
-std::string unquoted(const std::string& q) { return q.size() >= 2 ? q.substr(1, q.size() - 2) : q; }
 
 }  // namespace
 

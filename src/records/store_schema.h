@@ -75,6 +75,11 @@ class Schema {
   std::string createTable_, select_, insert_, update_;
 };
 
+// SQL text of both backends: `parts` with `sep` between them, and a name
+// made by quoted() (records/store_sqlite.h) without its quotes.
+std::string joined(const std::vector<std::string>& parts, const char* sep);
+std::string unquoted(const std::string& q);
+
 // Marks of our files in the database header: the application id, and in
 // the user version a fingerprint of the collation the derived columns
 // were computed with (a changed collation makes the keys invalid).

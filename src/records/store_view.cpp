@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "records/cp1250.h"
+#include "records/record_values.h"
 #include "records/store.h"
 #include "records/store_codec.h"
 #include "records/store_errors.h"
@@ -29,7 +30,7 @@ struct OrderedView::Impl {
 
 namespace {
 
-bool isText(FieldType t) { return t == FieldType::String || t == FieldType::CString || t == FieldType::Memo; }
+using values::isText;
 
 const char* opSql(Condition::Op op) {
   switch (op) {
