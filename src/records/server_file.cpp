@@ -274,17 +274,10 @@ bool ServerFile::flush() {
 }
 
 bool ServerFile::send(std::string_view command) {
-  auto eq = command.find('=');
-  std::string name(cp1250::trimLeft(cp1250::trimRight(command.substr(0, eq))));
-  for (auto& c : name) c = char(cp1250::upper((unsigned char)c));
   // QUICKSCAN: the store always reads ahead. RECOVER: the server rolls an
   // interrupted batch back by itself.
-  if (name == "QUICKSCAN" || name == "RECOVER") {
-    error_.clear();
-    return true;
-  }
-  error_ = driverSays("unknown driver command " + std::string(command));
-  return false;
+  error_ = driverCommand(command);
+  return !error_;
 }
 
 std::optional<std::string> ServerFile::textExpression(ValueKind kind, const std::string& column) const {

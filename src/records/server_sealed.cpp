@@ -230,10 +230,8 @@ bool ServerSealedFile::stream() { return inner([](SqliteFile& f) { return f.stre
 bool ServerSealedFile::flush() { return inner([](SqliteFile& f) { return f.flush(); }); }
 bool ServerSealedFile::send(std::string_view command) {
   if (!isOpen()) {
-    SqliteFile probe(def(), fs::path());
-    bool ok = probe.send(command);
-    error_ = probe.error();
-    return ok;
+    error_ = driverCommand(command);
+    return !error_;
   }
   return inner([&](SqliteFile& f) { return f.send(command); });
 }

@@ -21,6 +21,14 @@ namespace store {
 
 err::Error driverSays(const std::string& text) { return err::Error::driver(err::DriverError, 0, text); }
 
+err::Error driverCommand(std::string_view command) {
+  auto eq = command.find('=');
+  std::string name(cp1250::trimLeft(cp1250::trimRight(command.substr(0, eq))));
+  for (auto& c : name) c = char(cp1250::upper((unsigned char)c));
+  if (name == "QUICKSCAN" || name == "RECOVER") return {};
+  return driverSays("unknown driver command " + std::string(command));
+}
+
 err::Error notOurs(const FileDef& def, const RecordBuffer& buf) {
   return driverSays("a record of " + std::string(buf.def().label) + " given to " + std::string(def.label));
 }
@@ -461,17 +469,10 @@ bool SqliteFile::copyTo(const fs::path& folder) {
 }
 
 bool SqliteFile::send(std::string_view command) {
-  auto eq = command.find('=');
-  std::string name(cp1250::trimLeft(cp1250::trimRight(command.substr(0, eq))));
-  for (auto& c : name) c = char(cp1250::upper((unsigned char)c));
   // QUICKSCAN: the store always reads ahead. RECOVER: SQLite recovers an
   // interrupted transaction by itself on the next open.
-  if (name == "QUICKSCAN" || name == "RECOVER") {
-    error_.clear();
-    return true;
-  }
-  error_ = driverSays("unknown driver command " + std::string(command));
-  return false;
+  error_ = driverCommand(command);
+  return !error_;
 }
 
 }  // namespace tdx

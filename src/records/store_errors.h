@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 
 #include "records/catalogue.h"
 #include "records/errors.h"
@@ -34,6 +35,10 @@ err::Error mismatch(const std::string& what);
 
 // 100 with the given text, for a misuse of the store by the program.
 err::Error driverSays(const std::string& text);
+// A driver command (NAME or NAME=value) given to send(): QUICKSCAN and
+// RECOVER are accepted, as neither store has anything to do for them;
+// any other is 100.
+err::Error driverCommand(std::string_view command);
 // A record buffer of another file given to this one.
 err::Error notOurs(const FileDef& def, const RecordBuffer& buf);
 // A key that is not one of this file's.

@@ -80,6 +80,28 @@ TEST_P(StoreFill, OnlyAnOpenWritableFileCanSuspendItsKeys) {
   EXPECT_EQ(f.error().code, err::AccessDenied);
 }
 
+// Batch runs send their read-ahead wishes as driver commands; every kind
+// of file takes the two with nothing to do, open or not, and refuses others.
+TEST_P(StoreFill, OnlyDriverCommandsWithNothingToDoAreAccepted) {
+  const struct {
+    const char* command;
+    bool accepted;
+  } cases[] = {{"QUICKSCAN=on", true}, {" quickscan = off", true}, {"Recover", true},
+               {"RECOVER=1", true},    {"FASTREAD=on", false},     {"", false}};
+  RecordFile offers(fileDef(FileId::Paralela), at.place());
+  RecordFile buyer(fileDef(FileId::Kupec), at.place());
+  RecordFile opened(fileDef(FileId::Paralela), at.place());
+  ASSERT_TRUE(opened.create());
+  ASSERT_TRUE(opened.open());
+  for (RecordFile* f : {&offers, &buyer, &opened}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(f->def().label) + (f->isOpen() ? " open: " : ": ") + c.command);
+      EXPECT_EQ(f->send(c.command), c.accepted);
+      EXPECT_EQ(f->error().code, c.accepted ? err::None : err::DriverError);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreFill, test::bothBackends(), test::backendName);
 
 }  // namespace
