@@ -88,15 +88,22 @@ err::Error ServerSealedFile::storeImage(const FileDef& def, const RecordPlace& p
   auto* tender = place.tender();
   pg::Connection* c = tender->link().main(e);
   if (!c) return e;
-  std::string q = ident(tender->schema()) + "." + ident(place.tableName(def.diskName));
-  if ((e = c->exec("BEGIN;DROP TABLE IF EXISTS " + q + ";CREATE TABLE " + q + "(\"image\" bytea NOT NULL);COMMENT ON TABLE " +
-                   q + " IS " + literal(tableMark(def, true))))) {
-    c->exec("ROLLBACK");
+  if ((e = c->exec("BEGIN"))) return e;
+  e = putSealedImage(*c, ident(tender->schema()) + "." + ident(place.tableName(def.diskName)), def, image);
+  if (!e) e = c->exec("COMMIT");
+  if (e) c->exec("ROLLBACK");
+  return e;
+}
+
+err::Error putSealedImage(pg::Connection& c, const std::string& qualified, const FileDef& def, std::string_view image) {
+  const std::string& q = qualified;
+  if (auto e = c.exec("DROP TABLE IF EXISTS " + q + ";CREATE TABLE " + q + "(\"image\" bytea NOT NULL);COMMENT ON TABLE " +
+                      q + " IS " + literal(tableMark(def, true))))
     return e;
-  }
   pg::Params p;
   p.bytea(image);
-  if (!c->run("INSERT INTO " + q + " VALUES($1)", p, e) || (e = c->exec("COMMIT"))) c->exec("ROLLBACK");
+  err::Error e;
+  c.run("INSERT INTO " + q + " VALUES($1)", p, e);
   return e;
 }
 

@@ -93,4 +93,8 @@ class ServerSealedFile final : public FileBackend {
   std::string fetched_;
 };
 
+// Within the open transaction on `c`: a sealed image as the table
+// `qualified` (schema and name, quoted), replacing what was there.
+err::Error putSealedImage(pg::Connection& c, const std::string& qualified, const FileDef& def, std::string_view image);
+
 }  // namespace tdx::store

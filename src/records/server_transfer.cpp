@@ -5,6 +5,7 @@
 #include "records/platform_file.h"
 #include "records/server_codec.h"
 #include "records/server_file.h"
+#include "records/server_sealed.h"
 #include "records/server_table.h"
 #include "records/store.h"
 #include "records/store_errors.h"
@@ -86,16 +87,9 @@ err::Error pushFile(pg::Connection& c, const fs::path& folder, const Source& s, 
     FileLock lock;
     if (auto e = lock.acquire(source, LockKind::Shared)) return e;
     std::string image = lock.readAll();
-    std::string q = ident(schemaName) + "." + ident(s.name);
-    if (auto e = c.exec("DROP TABLE IF EXISTS " + q + ";CREATE TABLE " + q + "(\"image\" bytea NOT NULL);COMMENT ON TABLE " +
-                        q + " IS " + pg::literal(tableMark(def, true))))
-      return e;
-    pg::Params p;
-    p.bytea(image);
-    err::Error e;
-    c.run("INSERT INTO " + q + " VALUES($1)", p, e);
+    if (auto e = putSealedImage(c, ident(schemaName) + "." + ident(s.name), def, image)) return e;
     count = -1;
-    return e;
+    return {};
   }
   // A kept copy is opened under the file's own name in a folder of its own.
   fs::path openFrom = folder, scratch;
