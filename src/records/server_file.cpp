@@ -52,6 +52,11 @@ err::Error ServerFile::lookUp(pg::Connection& c, TableFacts& facts, bool mustExi
 
 err::Error ServerFile::requireOpen() const { return open_ ? err::Error{} : err::Error::of(err::FileNotOpen); }
 
+err::Error ServerFile::requireOpen(const RecordBuffer& buf) const {
+  if (!open_) return err::Error::of(err::FileNotOpen);
+  return buf.def().id == def().id ? err::Error{} : notOurs(def(), buf);
+}
+
 err::Error ServerFile::hold(LockKind kind) {
   if (auto e = place_.tender()->link().hold(heldName_, kind)) return e;
   held_ = kind;

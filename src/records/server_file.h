@@ -88,6 +88,8 @@ class ServerFile final : public FileBackend {
   // with `mustExist` 2 without the table.
   err::Error lookUp(pg::Connection& c, TableFacts& facts, bool mustExist);
   err::Error requireOpen() const;
+  // Open, and the buffer one of this file's (100 otherwise).
+  err::Error requireOpen(const RecordBuffer& buf) const;
   err::Error hold(LockKind kind);
   void letGo();
   // close() without letting go of the file's name.

@@ -252,11 +252,7 @@ bool ServerFile::next(RecordBuffer& buf) { return step(true, buf); }
 bool ServerFile::previous(RecordBuffer& buf) { return step(false, buf); }
 
 bool ServerFile::step(bool forward, RecordBuffer& buf) {
-  if ((error_ = requireOpen())) return false;
-  if (buf.def().id != def().id) {
-    error_ = notOurs(def(), buf);
-    return false;
-  }
+  if ((error_ = requireOpen(buf))) return false;
   Row* row = nullptr;
   if ((error_ = stepSequence(forward, row))) return false;
   if (!row) {
@@ -270,11 +266,7 @@ bool ServerFile::step(bool forward, RecordBuffer& buf) {
 }
 
 bool ServerFile::get(Key key, RecordBuffer& buf) {
-  if ((error_ = requireOpen())) return false;
-  if (buf.def().id != def().id) {
-    error_ = notOurs(def(), buf);
-    return false;
-  }
+  if ((error_ = requireOpen(buf))) return false;
   const KeyPlan* plan = schema_.key(key);
   if (!plan) {
     error_ = noSuchKey(def());
@@ -294,11 +286,7 @@ bool ServerFile::get(Key key, RecordBuffer& buf) {
 }
 
 bool ServerFile::reget(Position pos, RecordBuffer& buf) {
-  if ((error_ = requireOpen())) return false;
-  if (buf.def().id != def().id) {
-    error_ = notOurs(def(), buf);
-    return false;
-  }
+  if ((error_ = requireOpen(buf))) return false;
   Row row(def());
   bool found = false;
   if ((error_ = readById(pos.id, row, found))) return false;

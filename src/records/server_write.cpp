@@ -60,11 +60,7 @@ err::Error ServerFile::sendPendingRows() {
 }
 
 bool ServerFile::add(RecordBuffer& buf) {
-  if ((error_ = requireOpen())) return false;
-  if (buf.def().id != def().id) {
-    error_ = notOurs(def(), buf);
-    return false;
-  }
+  if ((error_ = requireOpen(buf))) return false;
   if ((error_ = beginWrite())) return false;
   afterWrite();
   if (keysSuspended_ && inTransaction_) {
@@ -121,22 +117,14 @@ bool ServerFile::writeBack(RecordBuffer& buf, const std::string& sql, pg::Params
 }
 
 bool ServerFile::put(RecordBuffer& buf) {
-  if ((error_ = requireOpen())) return false;
-  if (buf.def().id != def().id) {
-    error_ = notOurs(def(), buf);
-    return false;
-  }
+  if ((error_ = requireOpen(buf))) return false;
   pg::Params p;
   if ((error_ = recordParams(schema_, buf, p))) return false;
   return writeBack(buf, table_.updateSql(), p);
 }
 
 bool ServerFile::putChanged(RecordBuffer& buf, const RecordBuffer& asRead) {
-  if ((error_ = requireOpen())) return false;
-  if (buf.def().id != def().id || asRead.def().id != def().id) {
-    error_ = notOurs(def(), buf.def().id != def().id ? buf : asRead);
-    return false;
-  }
+  if ((error_ = requireOpen(buf)) || (error_ = requireOpen(asRead))) return false;
   pg::Params all;
   if ((error_ = recordParams(schema_, buf, all))) return false;
   // Only the changed fields (and their derived columns) are set: the
