@@ -20,10 +20,7 @@ RecordPlace RecordPlace::onServer(std::shared_ptr<store::ServerTender> tender) {
 }
 
 std::string RecordPlace::tableName(std::string_view diskName) const {
-  std::string name(diskName);
-  for (auto& c : name)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return prefix_ + name;
+  return prefix_ + store::lowerAscii(diskName);
 }
 
 RecordPlace RecordPlace::beside(std::string_view name) const {

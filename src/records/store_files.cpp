@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 std::string tempPrefix(const fs::path& target) { return "." + target.filename().string() + ".tdx-"; }
 
 }  // namespace
@@ -29,6 +22,13 @@ std::string tempPrefix(const fs::path& target) { return "." + target.filename().
 err::Error syncFolder(const fs::path& folder) {
   if (auto e = platform::syncFolder(folder)) return fromSystem(e, folder.string());
   return {};
+}
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
 }
 
 fs::path resolve(const fs::path& folder, std::string_view diskName, bool* exists) {

@@ -12,6 +12,9 @@
 
 namespace tdx::store {
 
+// A disk name as the files are named: ASCII letters in lower case.
+std::string lowerAscii(std::string_view s);
+
 // The record file's path in a folder: an existing file whose name matches
 // the disk name in any case (the exact lower-case name first), else the
 // lower-case disk name. `exists` tells which.
