@@ -18,11 +18,6 @@ namespace tdx::store {
 
 namespace {
 
-err::Error misuse() {
-  return err::Error::driver(err::DriverError, 0,
-                            "a whole file is replaced only by another of its layout, both held exclusively");
-}
-
 // One transaction: the old table under `keepAs` (when given), the filled
 // table under the name.
 err::Error swapTables(ServerTender& t, const std::string& filled, const std::string& name, const std::string& keepAs) {
@@ -97,7 +92,7 @@ bool ServerFile::replaceWith(FileBackend& other, std::string_view keepAs) {
   auto* filled = dynamic_cast<ServerFile*>(&other);
   if (!filled || filled == this || &filled->def() != &def() || held_ != LockKind::Exclusive || !filled->open_ ||
       !filled->exclusive_ || filled->place_.tender() != place_.tender()) {
-    error_ = misuse();
+    error_ = notReplaceable();
     return false;
   }
   // The filled table committed, and let go of: only this program knows its
@@ -170,7 +165,7 @@ bool ServerSealedFile::replaceWith(FileBackend& other, std::string_view keepAs) 
   auto* filled = dynamic_cast<ServerSealedFile*>(&other);
   if (!filled || filled == this || &filled->def() != &def() || held_ != LockKind::Exclusive ||
       !filled->isOpen() || filled->held_ != LockKind::Exclusive || filled->place_.tender() != place_.tender()) {
-    error_ = misuse();
+    error_ = notReplaceable();
     return false;
   }
   err::Error e;

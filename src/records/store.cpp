@@ -37,6 +37,10 @@ err::Error noSuchKey(const FileDef& def) {
   return driverSays("not a key of " + std::string(def.label));
 }
 
+err::Error notReplaceable() {
+  return driverSays("a whole file is replaced only by another of its layout, both held exclusively");
+}
+
 }  // namespace store
 
 namespace store {

@@ -142,7 +142,7 @@ bool SqliteFile::replaceWith(FileBackend& other, std::string_view keepAs) {
   auto& s = *impl_;
   if (!filled || filled == this || filled->def_ != def_ || !s.lock.held() || (s.db && !s.exclusive) ||
       !filled->impl_->db || !filled->impl_->exclusive) {
-    error_ = driverSays("a whole file is replaced only by another of its layout, both held exclusively");
+    error_ = notReplaceable();
     return false;
   }
   auto& f = *filled->impl_;

@@ -43,5 +43,7 @@ err::Error driverCommand(std::string_view command);
 err::Error notOurs(const FileDef& def, const RecordBuffer& buf);
 // A key that is not one of this file's.
 err::Error noSuchKey(const FileDef& def);
+// A whole-file replacement asked of files that do not allow it.
+err::Error notReplaceable();
 
 }  // namespace tdx::store
