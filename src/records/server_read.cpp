@@ -4,7 +4,6 @@
 // A page from any place in a key is one index seek: the server compares
 // the key's columns (and for a DUP key the row id) as one row value, which
 // its B-tree searches directly, forwards or backwards.
-#include <algorithm>
 
 #include "records/server_codec.h"
 #include "records/server_file.h"
@@ -14,12 +13,6 @@
 namespace tdx::store {
 
 namespace {
-
-// Read-ahead for next/previous grows from a few rows to many, as in the
-// SQLite files: a look-up reads one or two, a batch run on and on.
-constexpr int kFirstBatch = 8;
-constexpr int kBatchGrowth = 4;
-constexpr int kMaxBatch = 1024;
 
 enum class Bound { None, AfterRow, FromValue, Ties };
 
@@ -196,7 +189,7 @@ err::Error ServerFile::stepSequence(bool forward, Row*& row) {
   if (readAheadAt_ == readAhead_.count) {
     readAheadForward_ = forward;
     readAheadAt_ = 0;
-    batch_ = batch_ == 0 ? kFirstBatch : std::min(batch_ * kBatchGrowth, kMaxBatch);
+    batch_ = nextReadAheadBatch(batch_);
     if (auto e = readBatch(seqKey_, Filter{}, cursor_, forward, batch_, readAhead_)) {
       readAhead_.count = 0;
       return e;

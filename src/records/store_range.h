@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +68,16 @@ struct RowBatch {
   std::vector<Row> rows;
   std::size_t count = 0;
 };
+
+// The size of the next read-ahead batch of next/previous, after one of
+// `batch` rows (0: none yet). It grows from a few rows (a look-up reads one
+// or two) to a thousand (a batch run reads on and on): 8, 32, 128, 512,
+// 1024. Each batch is up to one seek per key component; a thousand rows of
+// about a kilobyte keep that cost out of a long scan, and the memory small.
+inline int nextReadAheadBatch(int batch) {
+  constexpr int kFirst = 8, kGrowth = 4, kMax = 1024;
+  return batch == 0 ? kFirst : std::min(batch * kGrowth, kMax);
+}
 
 // The SELECT of one seek (exposed so a test can ask SQLite for its plan).
 // `level` -1: no bound; m (the key's length): the rows that tie with the

@@ -1,6 +1,5 @@
 // SqliteFile: reading, in a sequence (next, previous, with read-ahead) or
 // by key or position.
-#include <algorithm>
 #include <vector>
 
 #include "records/store.h"
@@ -13,14 +12,6 @@ using namespace store;
 
 namespace {
 
-// Read-ahead for next/previous grows from a few rows (a look-up reads one
-// or two) to this many (a batch run reads on and on): 8, 32, 128, 512,
-// 1024. Each batch is up to one seek per key component; a thousand rows of
-// about a kilobyte keep that cost out of a long scan, and the memory small.
-constexpr int kFirstBatch = 8;
-constexpr int kBatchGrowth = 4;
-constexpr int kMaxBatch = 1024;
-
 // The next row in the sequence, from the read-ahead or a fresh batch;
 // nullptr after the last. The row stays valid until the next step.
 err::Error stepSequence(SqliteFile::Impl& s, bool forward, Row*& row) {
@@ -29,7 +20,7 @@ err::Error stepSequence(SqliteFile::Impl& s, bool forward, Row*& row) {
   if (s.readAheadAt == s.readAhead.count) {
     s.readAheadForward = forward;
     s.readAheadAt = 0;
-    s.batch = s.batch == 0 ? kFirstBatch : std::min(s.batch * kBatchGrowth, kMaxBatch);
+    s.batch = nextReadAheadBatch(s.batch);
     auto e = readRows(s.handle(), s.stmts, s.schema, s.seqKey, Filter{}, s.cursor, forward, s.batch, s.readAhead);
     if (e) {
       s.readAhead.count = 0;
