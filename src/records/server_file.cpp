@@ -342,14 +342,9 @@ bool ServerFile::copyTo(const fs::path& folder) {
       return noFolder(folder);
     bool temporary = !open_;
     if (temporary && !open(OpenMode{Access::ReadOnly, Share::DenyNone}, {})) return error_;
-    bool destExists = false;
-    auto target = resolve(folder, def().diskName, &destExists);
-    FileLock destHold;  // the copy must not replace a file someone has open
-    err::Error e;
-    if (destExists) {
-      e = destHold.acquire(target, LockKind::Exclusive);
-      if (e.code == err::FileNotFound) e.clear();
-    }
+    fs::path target;
+    FileLock destHold;
+    err::Error e = holdCopyTarget(folder, def().diskName, target, destHold);
     // Built in a folder of its own beside the target, then put in place.
     fs::path staging;
     if (!e) e = makeUniqueFolder(folder, "tendrix-copy", staging);

@@ -178,13 +178,9 @@ bool ServerSealedFile::copyTo(const fs::path& folder) {
       return noFolder(folder);
     std::string image;
     if (auto e = fetchImage(image)) return e;
-    bool exists = false;
-    auto target = resolve(folder, def().diskName, &exists);
-    FileLock hold;  // never over a file someone has open
-    if (exists) {
-      auto e = hold.acquire(target, LockKind::Exclusive);
-      if (e && e.code != err::FileNotFound) return e;
-    }
+    fs::path target;
+    FileLock hold;
+    if (auto e = holdCopyTarget(folder, def().diskName, target, hold)) return e;
     return writeFileAtomically(target, image);
   }();
   return !error_;

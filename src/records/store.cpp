@@ -441,14 +441,9 @@ bool SqliteFile::copyTo(const fs::path& folder) {
     }
     if ((error_ = openImpl(s, file, LockKind::Shared, true, def_->ownerPassword, false))) return false;
   }
-  bool destExists = false;
-  auto target = resolve(folder, def_->diskName, &destExists);
-  FileLock hold;  // the copy must not replace a file someone has open
-  err::Error e;
-  if (destExists) {
-    e = hold.acquire(target, LockKind::Exclusive);
-    if (e.code == err::FileNotFound) e.clear();
-  }
+  fs::path target;
+  FileLock hold;
+  err::Error e = holdCopyTarget(folder, def_->diskName, target, hold);
   if (!e) {
     if (s.sealed) {
       e = writeSealed(s.handle(), s.password, target);

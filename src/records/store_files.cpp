@@ -53,6 +53,16 @@ fs::path resolve(const fs::path& folder, std::string_view diskName, bool* exists
   return found.empty() ? exact : found;
 }
 
+err::Error holdCopyTarget(const fs::path& folder, std::string_view diskName, fs::path& target, FileLock& hold) {
+  bool exists = false;
+  target = resolve(folder, diskName, &exists);
+  if (!exists) return {};
+  // Gone in the meantime: nobody has it open.
+  err::Error e = hold.acquire(target, LockKind::Exclusive);
+  if (e.code == err::FileNotFound) e.clear();
+  return e;
+}
+
 err::Error noFolder(const fs::path& folder) {
   return err::Error::driver(err::PathNotFound, 0, folder.string() + ": folder not found");
 }

@@ -20,6 +20,11 @@ std::string lowerAscii(std::string_view s);
 // lower-case disk name. `exists` tells which.
 std::filesystem::path resolve(const std::filesystem::path& folder, std::string_view diskName,
                               bool* exists = nullptr);
+// Where a copy of a record file goes in `folder`, held exclusively when a
+// file is there already: a copy never replaces a file someone has open
+// (32 then).
+err::Error holdCopyTarget(const std::filesystem::path& folder, std::string_view diskName,
+                          std::filesystem::path& target, FileLock& hold);
 // 3 for a folder that is not there.
 err::Error noFolder(const std::filesystem::path& folder);
 
