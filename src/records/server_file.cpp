@@ -95,9 +95,7 @@ bool ServerFile::open(OpenMode mode, std::string_view) {
   pendingRows_.clear();
   pendingCount_ = 0;
   lastId_ = -1;
-  seqKey_ = nullptr;
-  cursor_ = Cursor::start();
-  dropReadAhead();
+  seq_.restart(nullptr);
   currentRev_ = 0;
   return true;
 }
@@ -221,7 +219,7 @@ bool ServerFile::build() {
     letGo();
     return e;
   }();
-  dropReadAhead();
+  seq_.dropReadAhead();
   return !error_;
 }
 
@@ -236,7 +234,7 @@ bool ServerFile::build(Key key) {
     return build();
   }
   error_ = readOnly_ ? err::Error::of(err::AccessDenied) : rebuild(plan);
-  dropReadAhead();
+  seq_.dropReadAhead();
   return !error_;
 }
 
@@ -253,7 +251,7 @@ bool ServerFile::suspendKeys() {
     keysSuspended_ = true;
     return {};
   }();
-  dropReadAhead();
+  seq_.dropReadAhead();
   return !error_;
 }
 

@@ -106,13 +106,6 @@ class ServerFile final : public FileBackend {
   err::Error readBatch(const KeyPlan* key, const Filter& filter, const Cursor& cursor, bool forward, int n,
                        RowBatch& out, bool tiesOnly = false);
   err::Error readById(std::int64_t id, Row& out, bool& found);
-  err::Error stepSequence(bool forward, Row*& row);
-  // After anything that moves the sequence or changes rows: the next step
-  // reads afresh, from a small batch again.
-  void dropReadAhead() {
-    readAhead_.count = readAheadAt_ = 0;
-    batch_ = 0;
-  }
   bool step(bool forward, RecordBuffer& buf);
   bool writeBack(RecordBuffer& buf, const std::string& sql, pg::Params& params);
 
@@ -134,13 +127,7 @@ class ServerFile final : public FileBackend {
   std::string pendingRows_;
   std::int64_t pendingCount_ = 0, nextId_ = 0, lastId_ = -1;
 
-  // Sequential reading, as the SQLite files do it (store_read.cpp).
-  const KeyPlan* seqKey_ = nullptr;
-  Cursor cursor_;
-  RowBatch readAhead_;
-  std::size_t readAheadAt_ = 0;
-  bool readAheadForward_ = true;
-  int batch_ = 0;
+  Sequence seq_;
   std::int64_t currentRev_ = 0;
 };
 

@@ -183,31 +183,9 @@ err::Error ServerFile::viewCount(const KeyPlan* key, const Filter& filter, std::
   return {};
 }
 
-err::Error ServerFile::stepSequence(bool forward, Row*& row) {
-  row = nullptr;
-  if (readAheadForward_ != forward) dropReadAhead();
-  if (readAheadAt_ == readAhead_.count) {
-    readAheadForward_ = forward;
-    readAheadAt_ = 0;
-    batch_ = nextReadAheadBatch(batch_);
-    if (auto e = readBatch(seqKey_, Filter{}, cursor_, forward, batch_, readAhead_)) {
-      readAhead_.count = 0;
-      return e;
-    }
-  }
-  if (readAheadAt_ == readAhead_.count) return {};
-  row = &readAhead_.rows[readAheadAt_++];
-  cursor_.at = Cursor::At::Row;
-  cursor_.id = row->id;
-  cursor_.key.swap(row->key);
-  return {};
-}
-
 bool ServerFile::setFileOrder() {
   if ((error_ = requireOpen())) return false;
-  seqKey_ = nullptr;
-  cursor_ = Cursor::start();
-  dropReadAhead();
+  seq_.restart(nullptr);
   return true;
 }
 
@@ -218,9 +196,7 @@ bool ServerFile::setKey(Key key) {
     error_ = noSuchKey(def());
     return false;
   }
-  seqKey_ = plan;
-  cursor_ = Cursor::start();
-  dropReadAhead();
+  seq_.restart(plan);
   return true;
 }
 
@@ -230,13 +206,13 @@ bool ServerFile::setKey(Key key, const RecordBuffer& from) {
     error_ = notOurs(def(), from);
     return false;
   }
-  cursor_ = Cursor{Cursor::At::From, keyValuesOf(*seqKey_, from), 0};
+  seq_.cursor = Cursor{Cursor::At::From, keyValuesOf(*seq_.key, from), 0};
   return true;
 }
 
 bool ServerFile::setPosition(Position pos) {
   if (!setFileOrder()) return false;
-  cursor_ = Cursor{Cursor::At::From, {}, pos.id};
+  seq_.cursor = Cursor{Cursor::At::From, {}, pos.id};
   return true;
 }
 
@@ -247,7 +223,8 @@ bool ServerFile::previous(RecordBuffer& buf) { return step(false, buf); }
 bool ServerFile::step(bool forward, RecordBuffer& buf) {
   if ((error_ = requireOpen(buf))) return false;
   Row* row = nullptr;
-  if ((error_ = stepSequence(forward, row))) return false;
+  auto read = [&](int n) { return readBatch(seq_.key, Filter{}, seq_.cursor, forward, n, seq_.ahead); };
+  if ((error_ = seq_.step(forward, row, read))) return false;
   if (!row) {
     error_ = err::Error::of(err::EndOfFile);
     return false;

@@ -40,8 +40,8 @@ err::Error ServerFile::shut() {
   open_ = streaming_ = inTransaction_ = keysSuspended_ = false;
   pendingRows_.clear();
   pendingCount_ = 0;
-  readAhead_.rows.clear();
-  dropReadAhead();
+  seq_.dropReadAhead();
+  seq_.ahead.rows.clear();
   current_ = {};
   currentRev_ = 0;
   return e;

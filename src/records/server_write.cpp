@@ -36,7 +36,7 @@ err::Error ServerFile::beginWrite() {
 }
 
 void ServerFile::afterWrite() {
-  dropReadAhead();
+  seq_.dropReadAhead();
 }
 
 err::Error ServerFile::reserveIds() {

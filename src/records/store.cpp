@@ -285,9 +285,7 @@ err::Error openImpl(SqliteFile::Impl& s, const fs::path& file, LockKind kind, bo
   s.dirty = false;
   s.password = sealed ? std::string(password) : std::string();
   s.streaming = s.inTransaction = false;
-  s.seqKey = nullptr;
-  s.cursor = Cursor::start();
-  s.dropReadAhead();
+  s.seq.restart(nullptr);
   s.currentRev = 0;
   return {};
 }
@@ -311,8 +309,8 @@ void dropConnection(SqliteFile::Impl& s) {
   s.streaming = s.inTransaction = false;
   s.dirty = false;
   s.password.clear();
-  s.dropReadAhead();
-  s.readAhead.rows.clear();
+  s.seq.dropReadAhead();
+  s.seq.ahead.rows.clear();
   s.currentRev = 0;
 }
 

@@ -21,7 +21,7 @@ bool SqliteFile::suspendKeys() {
   for (const auto& k : s.schema.keys()) sql += "DROP INDEX IF EXISTS main." + k.index + ";";
   int rc = exec(s.handle(), sql.c_str());
   error_ = rc == SQLITE_OK ? err::Error{} : fromSqlite(s.handle(), rc, Phase::Write);
-  s.dropReadAhead();
+  s.seq.dropReadAhead();
   if (s.inTransaction && sqlite3_get_autocommit(s.handle())) s.inTransaction = false;
   return !error_;
 }

@@ -43,26 +43,11 @@ struct SqliteFile::Impl {
   bool streaming = false;
   bool inTransaction = false;
 
-  // Sequential reading: the order, the last record handed out, and the
-  // rows already read ahead in the current direction (those from
-  // readAheadAt on are still to come).
-  const store::KeyPlan* seqKey = nullptr;
-  store::Cursor cursor;
-  store::RowBatch readAhead;
-  std::size_t readAheadAt = 0;
-  bool readAheadForward = true;
-  int batch = 0;
+  store::Sequence seq;
 
   std::int64_t currentRev = 0;  // revision of the current record as read
 
   sqlite3* handle() const { return db.get(); }
-  // The rows' buffers stay for the next batch; only what they hold is
-  // forgotten.
-  void dropReadAhead() {
-    readAhead.count = 0;
-    readAheadAt = 0;
-    batch = 0;
-  }
 };
 
 // Shared by the record file's modules: store.cpp (opening), store_create.cpp

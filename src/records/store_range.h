@@ -79,6 +79,54 @@ inline int nextReadAheadBatch(int batch) {
   return batch == 0 ? kFirst : std::min(batch * kGrowth, kMax);
 }
 
+// Sequential reading, as both stores do it: the order (nullptr: file
+// order), the last record handed out, and the rows already read ahead in
+// the current direction (those from `at` on are still to come).
+struct Sequence {
+  const KeyPlan* key = nullptr;
+  Cursor cursor;
+  RowBatch ahead;
+  std::size_t at = 0;
+  bool forward = true;
+  int batch = 0;
+
+  void restart(const KeyPlan* order) {
+    key = order;
+    cursor = Cursor::start();
+    dropReadAhead();
+  }
+  // The rows' buffers stay for the next batch; only what they hold is
+  // forgotten.
+  void dropReadAhead() {
+    ahead.count = at = 0;
+    batch = 0;
+  }
+  // The next row in the sequence, from the read-ahead or a fresh batch that
+  // `read(n)` reads from the cursor on into `ahead`; nullptr after the last.
+  // The row stays valid until the next step.
+  template <class Read>
+  err::Error step(bool forwards, Row*& row, Read read) {
+    row = nullptr;
+    if (forward != forwards) dropReadAhead();
+    if (at == ahead.count) {
+      forward = forwards;
+      at = 0;
+      batch = nextReadAheadBatch(batch);
+      if (auto e = read(batch)) {
+        ahead.count = 0;
+        return e;
+      }
+    }
+    if (at == ahead.count) return {};
+    row = &ahead.rows[at++];
+    cursor.at = Cursor::At::Row;
+    cursor.id = row->id;
+    // The row's key is not needed again once the cursor stands on it.
+    cursor.key.swap(row->key);
+    return {};
+  }
+};
+
 // The SELECT of one seek (exposed so a test can ask SQLite for its plan).
 // `level` -1: no bound; m (the key's length): the rows that tie with the
 // cursor's key after its row id; j < m: equality on j components and a

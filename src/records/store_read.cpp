@@ -10,42 +10,12 @@ namespace tdx {
 
 using namespace store;
 
-namespace {
-
-// The next row in the sequence, from the read-ahead or a fresh batch;
-// nullptr after the last. The row stays valid until the next step.
-err::Error stepSequence(SqliteFile::Impl& s, bool forward, Row*& row) {
-  row = nullptr;
-  if (s.readAheadForward != forward) s.dropReadAhead();
-  if (s.readAheadAt == s.readAhead.count) {
-    s.readAheadForward = forward;
-    s.readAheadAt = 0;
-    s.batch = nextReadAheadBatch(s.batch);
-    auto e = readRows(s.handle(), s.stmts, s.schema, s.seqKey, Filter{}, s.cursor, forward, s.batch, s.readAhead);
-    if (e) {
-      s.readAhead.count = 0;
-      return e;
-    }
-  }
-  if (s.readAheadAt == s.readAhead.count) return {};
-  row = &s.readAhead.rows[s.readAheadAt++];
-  s.cursor.at = Cursor::At::Row;
-  s.cursor.id = row->id;
-  // The row's key is not needed again once the cursor stands on it.
-  s.cursor.key.swap(row->key);
-  return {};
-}
-
-}  // namespace
-
 bool SqliteFile::setFileOrder() {
   if (!impl_->db) {
     error_ = err::Error::of(err::FileNotOpen);
     return false;
   }
-  impl_->seqKey = nullptr;
-  impl_->cursor = Cursor::start();
-  impl_->dropReadAhead();
+  impl_->seq.restart(nullptr);
   error_.clear();
   return true;
 }
@@ -60,9 +30,7 @@ bool SqliteFile::setKey(Key key) {
     error_ = noSuchKey(*def_);
     return false;
   }
-  impl_->seqKey = plan;
-  impl_->cursor = Cursor::start();
-  impl_->dropReadAhead();
+  impl_->seq.restart(plan);
   error_.clear();
   return true;
 }
@@ -73,13 +41,13 @@ bool SqliteFile::setKey(Key key, const RecordBuffer& from) {
     error_ = notOurs(*def_, from);
     return false;
   }
-  impl_->cursor = Cursor{Cursor::At::From, keyValuesOf(*impl_->seqKey, from), 0};
+  impl_->seq.cursor = Cursor{Cursor::At::From, keyValuesOf(*impl_->seq.key, from), 0};
   return true;
 }
 
 bool SqliteFile::setPosition(Position pos) {
   if (!setFileOrder()) return false;
-  impl_->cursor = Cursor{Cursor::At::From, {}, pos.id};
+  impl_->seq.cursor = Cursor{Cursor::At::From, {}, pos.id};
   return true;
 }
 
@@ -93,14 +61,18 @@ bool SqliteFile::step(RecordBuffer& buf, bool forward) {
     return false;
   }
   Row* row = nullptr;
-  if ((error_ = stepSequence(*impl_, forward, row))) return false;
+  auto& s = *impl_;
+  auto read = [&](int n) {
+    return readRows(s.handle(), s.stmts, s.schema, s.seq.key, Filter{}, s.seq.cursor, forward, n, s.seq.ahead);
+  };
+  if ((error_ = s.seq.step(forward, row, read))) return false;
   if (!row) {
     error_ = err::Error::of(err::EndOfFile);
     return false;
   }
   buf = row->record;
   current_ = Position{row->id};
-  impl_->currentRev = row->rev;
+  s.currentRev = row->rev;
   return true;
 }
 

@@ -21,7 +21,7 @@ err::Error sealedNeedsExclusive(const SqliteFile::Impl& s) {
 // After a write, successful or not: the read-ahead may be stale, and a
 // failure may have rolled the streamed transaction back.
 void afterWrite(SqliteFile::Impl& s, bool changed) {
-  s.dropReadAhead();
+  s.seq.dropReadAhead();
   if (changed) s.dirty = true;
   if (s.inTransaction && sqlite3_get_autocommit(s.handle())) s.inTransaction = false;
 }
