@@ -12,7 +12,6 @@
 #include "records/server_table.h"
 #include "records/store_errors.h"
 #include "records/store_files.h"
-#include "records/store_sqlite_file.h"
 
 namespace tdx::store {
 
@@ -126,14 +125,8 @@ err::Error ServerSealedFile::makeWhereMissing(std::string_view password, bool ke
   held_ = LockKind::Exclusive;
   err::Error e = serverTableExists(*place_.tender(), table_, exists);
   if (!e && !exists) {
-    if (!(e = makeUniqueFolder(std::filesystem::temp_directory_path(), "tendrix-sealed", folder_))) {
-      SqliteFile empty(def(), folder_);
-      if (!empty.create(password)) e = empty.error();
-      std::string image;
-      if (!e) e = readImage(image);
-      if (!e) e = storeImage(def(), place_, image);
-      made = !e;
-    }
+    e = storeNew(password);
+    made = !e;
   }
   std::optional<LockKind> keep = (!e && keepHeld) ? held_ : std::nullopt;
   if (keep) held_.reset();  // discard() lets go of what it finds held

@@ -45,6 +45,15 @@ err::Error ServerSealedFile::readImage(std::string& image) const {
   return {};
 }
 
+err::Error ServerSealedFile::storeNew(std::string_view password) {
+  if (auto e = makeUniqueFolder(fs::temp_directory_path(), "tendrix-sealed", folder_)) return e;
+  SqliteFile made(def(), folder_);
+  if (!made.create(password)) return made.error();
+  std::string image;
+  if (auto e = readImage(image)) return e;
+  return storeImage(def(), place_, image);
+}
+
 void ServerSealedFile::discard() {
   file_.reset();
   if (!folder_.empty()) {
@@ -159,12 +168,7 @@ bool ServerSealedFile::create(std::string_view password) {
       return place_.tender()->noSchema();
     if (auto e = place_.tender()->link().hold(heldName_, LockKind::Exclusive)) return e;
     held_ = LockKind::Exclusive;
-    if (auto e = makeUniqueFolder(fs::temp_directory_path(), "tendrix-sealed", folder_)) return e;
-    SqliteFile made(def(), folder_);
-    if (!made.create(password)) return made.error();
-    std::string image;
-    if (auto e = readImage(image)) return e;
-    return storeImage(def(), place_, image);
+    return storeNew(password);
   }();
   discard();
   return !error_;

@@ -79,6 +79,8 @@ class ServerSealedFile final : public FileBackend {
   bool inner(Op op);
   // The image of the file as sealed in the private folder.
   err::Error readImage(std::string& image) const;
+  // A new, empty file made in a private folder and stored as the file.
+  err::Error storeNew(std::string_view password);
   void discard();
   // The sealed file made empty under a hold of its name where it is
   // missing; the hold kept or let go of.
