@@ -5,6 +5,7 @@
 #include <array>
 
 #include "exchange/exchange_error.h"
+#include "records/cp1250.h"
 
 namespace tdx::xlsx {
 
@@ -12,25 +13,6 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr std::uint64_t kMaxPending = 16u << 20;
 constexpr std::size_t kChunk = 64 * 1024;
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 bool XmlPart::open(const std::string& part, std::uint64_t limit) {
@@ -119,7 +101,7 @@ bool appendCapped(std::string& out, QStringView text, std::size_t cap) {
     char32_t c = text[i].unicode();
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1].unicode() >= 0xDC00 && text[i + 1].unicode() < 0xE000)
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i].unicode() - 0xDC00);
-    appendUtf8(out, c);
+    cp1250::appendUtf8(out, c);
     if (out.size() > cap) {
       out.resize(start);
       return false;
@@ -148,7 +130,7 @@ void decodeEscapes(std::string& text) {
         v = v * 16 + h;
       }
       if (ok) {
-        appendUtf8(out, char32_t(v));
+        cp1250::appendUtf8(out, char32_t(v));
         i += 7;
         continue;
       }

@@ -25,6 +25,9 @@ std::optional<std::string> fromUtf8(std::string_view utf8, std::string* badChar 
 std::string toUtf8(std::string_view bytes);
 // The UTF-8 character of one byte.
 std::string_view charUtf8(unsigned char byte);
+// Appends the UTF-8 encoding of a code point (any, whether or not the code
+// page has it).
+void appendUtf8(std::string& out, char32_t c);
 
 // Upper case of one Windows-1250 byte (č->Č, š->Š, ž->Ž, ć->Ć, đ->Đ, ...);
 // bytes without a case pair are returned unchanged. ß stays ß.

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "records/cp1250.h"
+#include "records/record_values.h"
 #include "runtime/context.h"
 
 namespace tdx::rt {
 
 namespace {
-
-bool isText(FieldType t) { return t == FieldType::String || t == FieldType::CString || t == FieldType::Memo; }
 
 // The bookmark just before a row: reading after it starts with the row
 // itself. Rows that tie on the key follow their positions, so the row's key
@@ -451,7 +450,7 @@ void RecordBrowse::buildThumb() {
   std::vector<ViewRow> first, last;
   if (!read(view_->first(1, first) && view_->last(1, last)) || first.empty() || last.empty()) return;
   const auto& fd = fileDef(spec_.file).fields[std::size_t(f)];
-  if (isText(fd.type)) {
+  if (store::values::isText(fd.type)) {
     thumb_ = ThumbTable::ofTexts(field::getText(first.front().record, fd), field::getText(last.front().record, fd));
   } else {
     auto value = [&](const RecordBuffer& r) {

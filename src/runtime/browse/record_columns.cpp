@@ -3,15 +3,10 @@
 #include <stdexcept>
 
 #include "records/cp1250.h"
+#include "records/record_values.h"
 #include "runtime/pictures.h"
 
 namespace tdx::rt {
-
-namespace {
-
-bool isText(FieldType t) { return t == FieldType::String || t == FieldType::CString || t == FieldType::Memo; }
-
-}  // namespace
 
 int fieldIndex(const FileDef& def, std::string_view name) {
   int i = def.findField(name);
@@ -21,7 +16,7 @@ int fieldIndex(const FileDef& def, std::string_view name) {
 
 CellValue fieldValue(const RecordBuffer& record, int index) {
   const auto& f = record.def().fields[std::size_t(index)];
-  if (isText(f.type)) return std::string(field::getText(record, f));
+  if (store::values::isText(f.type)) return std::string(field::getText(record, f));
   if (f.type == FieldType::Decimal) return field::getDecimal(record, f);
   return Decimal(static_cast<long long>(field::getInt(record, f)));
 }
