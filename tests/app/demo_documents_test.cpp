@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
-#include <memory>
 
 #include "app/tendrix_runner.h"
 #include "runtime/context.h"
@@ -16,6 +14,7 @@
 #include "runtime/procedure.h"
 #include "app/procedures.h"
 #include "shell/main_frame_menu.h"
+#include "support/commands.h"
 #include "support/temp_folder.h"
 
 namespace tdx::app {
@@ -23,16 +22,9 @@ namespace {
 
 using test::TempFolder;
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  if (!p) return out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p.get())) out.append(buf.data(), n);
-  return out;
-}
+using tdx::test::commandOutput;
 
-bool havePdfText() { return !run("command -v pdftotext").empty(); }
+bool havePdfText() { return !commandOutput("command -v pdftotext").empty(); }
 
 TEST(DemoDocuments, DemoWritesBothDocumentsAndTheBatchFile) {
   TempFolder work("docs");
@@ -42,14 +34,14 @@ TEST(DemoDocuments, DemoWritesBothDocumentsAndTheBatchFile) {
   auto dir = work.path() / "t";
   for (const char* f : {"Specifikacija.pdf", "navodila.pdf"})
     EXPECT_EQ(test::readFile(dir / f).substr(0, 5), "%PDF-") << f;
-  EXPECT_EQ(run("cd '" + dir.string() + "' && sh copyzdr.bat"),
+  EXPECT_EQ(commandOutput("cd '" + dir.string() + "' && sh copyzdr.bat"),
             "Posodobitev registra zdravil - demo: datoteka zdravnet.tps ostane nespremenjena.\n");
   if (!havePdfText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-  std::string spec = run("pdftotext '" + (dir / "Specifikacija.pdf").string() + "' -");
+  std::string spec = commandOutput("pdftotext '" + (dir / "Specifikacija.pdf").string() + "' -");
   EXPECT_NE(spec.find("Specifikacija zahtev naročnika"), std::string::npos) << spec;
   EXPECT_NE(spec.find("Splošna bolnišnica Vrbinje"), std::string::npos) << spec;
   EXPECT_NE(spec.find("40 postavk"), std::string::npos) << spec;
-  std::string guide = run("pdftotext '" + (dir / "navodila.pdf").string() + "' -");
+  std::string guide = commandOutput("pdftotext '" + (dir / "navodila.pdf").string() + "' -");
   EXPECT_NE(guide.find("Navodila za uporabo programa"), std::string::npos) << guide;
   EXPECT_NE(guide.find("Priprava podatkov za eJN"), std::string::npos) << guide;
 }

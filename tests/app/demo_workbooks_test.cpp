@@ -4,7 +4,6 @@
 // texts are texts, with their formats, the frozen heading and the filter.
 // Skipped without python3-openpyxl.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "runtime/context.h"
 #include "runtime/headless/headless_ui.h"
 #include "runtime/procedure.h"
+#include "support/commands.h"
 #include "support/temp_folder.h"
 #include "tendrix_runner.h"
 
@@ -44,16 +44,6 @@ for r in rows[1:]:
     print('\t'.join(cell(c.value) for c in r))
 )";
 
-bool shell(const std::string& command, std::string& out) {
-  out.clear();
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return false;
-  char buf[65536];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::vector<std::string> split(const std::string& line) {
   std::vector<std::string> cells;
   std::size_t at = 0;
@@ -76,7 +66,7 @@ void expectWorkbookIsTable(const fs::path& folder, const std::string& book, cons
                            const dbf::Layout& layout) {
   SCOPED_TRACE(book);
   std::string out;
-  ASSERT_TRUE(shell("PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + (folder / "reader.py").string() + "' '" +
+  ASSERT_TRUE(tdx::test::runCommand("PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + (folder / "reader.py").string() + "' '" +
                         (folder / book).string() + "' 2>&1",
                     out))
       << out;

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/commands.h"
 #include "support/report_totals.h"
 #include "support/temp_folder.h"
 #include "tendrix_runner.h"
@@ -70,12 +71,9 @@ TEST(OfferReportTotals, AfterTheDemosSemicolonFileAgreeWithExactDecimalArithmeti
   ASSERT_EQ(imported.status, 0) << imported.out;
 
   writeFile(work / "totals.py", kTotals);
-  FILE* p = popen(("/usr/bin/python3 '" + (work / "totals.py").string() + "' '" + t + "' 2>&1").c_str(), "r");
-  ASSERT_TRUE(p);
   std::string expected;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) expected += buf;
-  ASSERT_EQ(pclose(p), 0) << expected;
+  ASSERT_TRUE(tdx::test::runCommand("/usr/bin/python3 '" + (work / "totals.py").string() + "' '" + t + "' 2>&1", expected))
+      << expected;
 
   std::istringstream subgroups(expected);
   int checked = 0;

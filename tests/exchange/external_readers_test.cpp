@@ -2,7 +2,6 @@
 // and the Perl XBase index reader must see what we wrote. Skipped when the
 // tools are not installed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <random>
@@ -12,6 +11,7 @@
 #include "exchange/ntx_build.h"
 #include "records/cp1250.h"
 #include "sample_rows.h"
+#include "support/commands.h"
 #include "support/temp_folder.h"
 
 namespace tdx::dbf {
@@ -20,21 +20,11 @@ namespace {
 using tdx::test::TempFolder;
 using tdx::test::writeFile;
 
-// Runs a shell command; its standard output, and whether it exited with 0.
-bool run(const std::string& command, std::string& out) {
-  out.clear();
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return false;
-  char buf[65536];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using tdx::test::runCommand;
 
 bool available(const std::string& check) {
   std::string ignored;
-  return run(check + " >/dev/null 2>&1", ignored);
+  return runCommand(check + " >/dev/null 2>&1", ignored);
 }
 
 // Prints every live row as tab-separated values: texts without trailing
@@ -113,7 +103,7 @@ TEST(ExternalReaders, PythonReadersSeeEveryLayoutAsWritten) {
     ASSERT_TRUE(t.close());
 
     std::string out;
-    ASSERT_TRUE(run("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + (dir / "readers.py").string() + " " + p.string(), out))
+    ASSERT_TRUE(runCommand("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + (dir / "readers.py").string() + " " + p.string(), out))
         << out;
     EXPECT_EQ(out, "dbfread cp1250\n" + expected + "dbf cp1250\n" + expected);
   }
@@ -122,7 +112,7 @@ TEST(ExternalReaders, PythonReadersSeeEveryLayoutAsWritten) {
 // One "key recno" line per key, in the order the Perl reader walks the tree.
 std::string indexDump(const std::filesystem::path& ntx, const char* type) {
   std::string out;
-  EXPECT_TRUE(run(std::string("index_dump --type=") + type + " " + ntx.string() + " - 2>&1", out)) << out;
+  EXPECT_TRUE(runCommand(std::string("index_dump --type=") + type + " " + ntx.string() + " - 2>&1", out)) << out;
   return out;
 }
 
@@ -189,7 +179,7 @@ TEST(ExternalReaders, ThePerlIndexReaderWalksOurTreesInOrder) {
     expected += std::to_string(recno) + "\t" + std::to_string(code) + "\n";
   }
   std::string out;
-  ASSERT_TRUE(run("cd " + dir.path().string() +
+  ASSERT_TRUE(runCommand("cd " + dir.path().string() +
                       " && perl -MXBase -MXBase::Index -e '$t=XBase->new(\"CENIKDBF.DBF\") or die XBase->errstr;"
                       " $i=XBase::Index->new(\"KIDENT.NTX\",dbf=>$t) or die XBase::Index->errstr;"
                       " $i->prepare_select; while(($k,$r)=$i->fetch){print \"$r\\t$k\\n\"}' 2>&1",

@@ -12,6 +12,7 @@
 #include "records/cp1250.h"
 #include "records/layouts.h"
 #include "records/store.h"
+#include "support/commands.h"
 #include "support/temp_folder.h"
 
 namespace tdx {
@@ -30,15 +31,11 @@ void rawExec(const fs::path& db, const std::string& sql) {
   sqlite3_close(h);
 }
 
-// Output of a shell command, and whether it succeeded.
+// Output of a shell command with its errors, and whether it succeeded.
 std::pair<bool, std::string> shell(const std::string& command) {
   std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return {false, out};
-  char buf[512];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return {status == 0, out};
+  bool ok = tdx::test::runCommand(command + " 2>&1", out);
+  return {ok, out};
 }
 
 bool haveSqliteShell() { return std::system("sqlite3 -version >/dev/null 2>&1") == 0; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report_fixture.h"
+#include "support/commands.h"
 #include "support/tendrix_process.h"
 
 namespace tdx::reports::test {
@@ -17,23 +18,6 @@ struct RunResult {
   int status = -1;
   std::string out;
 };
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
 
 RunResult tendrixRun(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"run"};
@@ -69,7 +53,7 @@ TEST_F(ReportCommandTest, ThePdfHoldsTheHeadingLinesAndTotalsAsFormatted) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "PDF: " + pdf.string() + "\n");
   if (!haveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-  const std::string text = capture("pdftotext -layout " + quoted(pdf.string()) + " - 2>/dev/null");
+  const std::string text = tdx::test::pdfText(pdf);
   for (const char* expected : {"SPECIFIKACIJA PONUDBE S CENAMI - priloga Predračuna (OBR-8)", "Lekarna Žalec d.o.o.",
                                "Splošna bolnišnica Celje", "Splošni sklop", "Deksametazon 4 mg/ml raztopina za",
                                "00001004", "Zdravilo D1", "4,5000 €", "4,9275 €", "14.782,50 €", "Odstop od ponudbe!",

@@ -3,20 +3,27 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/wait.h>
+
 namespace tdx::test {
 
 bool haveCommand(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+bool runCommand(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* f = popen(command.c_str(), "r");
+  if (!f) return false;
+  char buf[65536];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  int status = pclose(f);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::string commandOutput(const std::string& command) {
   std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
+  runCommand(command, out);
   return out;
 }
 

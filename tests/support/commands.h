@@ -9,6 +9,11 @@ namespace tdx::test {
 
 bool haveCommand(const char* name);
 
+// Runs `command` through the shell; `out` gets what it writes to its
+// standard output (add "2>&1" to the command for its errors too). True when
+// it ran and exited with 0.
+bool runCommand(const std::string& command, std::string& out);
+
 // What `command` writes to its standard output (empty when it cannot run).
 std::string commandOutput(const std::string& command);
 

@@ -3,31 +3,22 @@
 // reader must walk every index in key order. Skipped when the readers are
 // not installed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "export_fixture.h"
 #include "records/cp1250.h"
+#include "support/commands.h"
 
 namespace tdx::transfer::test {
 namespace {
 
-bool shell(const std::string& command, std::string& out) {
-  out.clear();
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return false;
-  char buf[65536];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using tdx::test::runCommand;
 
 bool available(const std::string& check) {
   std::string ignored;
-  return shell(check + " >/dev/null 2>&1", ignored);
+  return runCommand(check + " >/dev/null 2>&1", ignored);
 }
 
 // Every live row as tab-separated values: texts without trailing blanks,
@@ -125,7 +116,7 @@ TEST_F(ExportsReadByOthers, PythonReadersSeeEveryExportedTableAsWeReadIt) {
     run(procedure);
     ASSERT_EQ(rows(*layout).size(), 60u);
     std::string out;
-    ASSERT_TRUE(shell("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + (dir / "readers.py").string() + " " +
+    ASSERT_TRUE(runCommand("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + (dir / "readers.py").string() + " " +
                         (dir / std::string(layout->fileName)).string(),
                     out))
         << out;
@@ -140,7 +131,7 @@ TEST_F(ExportsReadByOthers, ThePerlReaderWalksEveryExportedIndexInKeyOrder) {
   for (const char* ntx : {"KCRTNA.NTX", "KIDZDR.NTX"}) {
     SCOPED_TRACE(ntx);
     std::string out;
-    ASSERT_TRUE(shell("index_dump --type=char " + (dir / ntx).string() + " - 2>&1 | iconv -f cp1250 -t utf-8", out))
+    ASSERT_TRUE(runCommand("index_dump --type=char " + (dir / ntx).string() + " - 2>&1 | iconv -f cp1250 -t utf-8", out))
         << out;
     EXPECT_EQ(out, characterKeys(ntx));
   }
@@ -151,7 +142,7 @@ TEST_F(ExportsReadByOthers, ThePerlReaderWalksEveryExportedIndexInKeyOrder) {
     expectedCodes += std::to_string(k.recno) + "\t" +
                      table.at(k.recno - 1).record.number("SIFR").toString(0) + "\n";
   std::string out;
-  ASSERT_TRUE(shell("cd " + dir.path().string() +
+  ASSERT_TRUE(runCommand("cd " + dir.path().string() +
                       " && perl -MXBase -MXBase::Index -e '$t=XBase->new(\"PODATDBF.DBF\") or die XBase->errstr;"
                       " $i=XBase::Index->new(\"KSIFRA.NTX\",dbf=>$t) or die XBase::Index->errstr;"
                       " $i->prepare_select; while(($k,$r)=$i->fetch){print \"$r\\t$k\\n\"}' 2>&1",

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "import_fixture.h"
+#include "support/commands.h"
 
 namespace tdx::transfer::imports {
 namespace {
@@ -85,18 +86,8 @@ print("%d mismatches" % failures)
 sys.exit(1 if failures else 0)
 )PY";
 
-std::string runPython(const std::filesystem::path& script, const std::filesystem::path& cases, int& status) {
-  std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + cases.string() + "' 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) {
-    status = -1;
-    return "cannot run python3";
-  }
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  status = pclose(p);
-  return out;
+bool runPython(const std::filesystem::path& script, const std::filesystem::path& cases, std::string& out) {
+  return tdx::test::runCommand("/usr/bin/python3 '" + script.string() + "' '" + cases.string() + "' 2>&1", out);
 }
 
 // A decimal with up to `places` decimals between -max and max (or 0 .. max).
@@ -229,9 +220,8 @@ TEST_F(ImportPrices, AgreeWithExactDecimalArithmeticOnRandomRows) {
     std::ofstream(dir / "cases.txt") << cases.str();
     std::ofstream(dir / "check.py") << kCheck;
   }
-  int status = 0;
-  std::string out = runPython(dir / "check.py", dir / "cases.txt", status);
-  EXPECT_EQ(status, 0) << out;
+  std::string out;
+  EXPECT_TRUE(runPython(dir / "check.py", dir / "cases.txt", out)) << out;
   EXPECT_NE(out.find("0 mismatches"), std::string::npos) << out;
 }
 

@@ -5,7 +5,6 @@
 // be read changes nothing; the newer of the two files is the one read.
 // Skipped without python3-openpyxl.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "import_fixture.h"
 #include "records/cp1250.h"
 #include "records/price_rules.h"
+#include "support/commands.h"
 #include "support/temp_folder.h"
 
 namespace tdx::transfer::imports {
@@ -24,15 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 
 bool python(const fs::path& script, const std::string& args, std::string* out = nullptr) {
-  FILE* p = popen(("/usr/bin/python3 '" + script.string() + "' " + args + " 2>&1").c_str(), "r");
-  if (!p) return false;
   std::string text;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-  int status = pclose(p);
+  bool ok = tdx::test::runCommand("/usr/bin/python3 '" + script.string() + "' " + args + " 2>&1", text);
   if (out) *out = text;
   else if (!text.empty()) ADD_FAILURE() << text;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ok;
 }
 
 bool haveOpenpyxl() { return std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0; }
